@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+#include "lu_kernel.hpp"
+
 extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv,
                        double* b, const int* ldb, int* info);
 
@@ -98,8 +100,62 @@ void BM_LapackDgesv(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Copy)->Arg(34)->Arg(51)->Arg(102);
-BENCHMARK(BM_HostLinearSolve)->Arg(34)->Arg(51)->Arg(102);
+// The two halves of the kernel that the nonlinear solver calls apart, in each build: the
+// factorisation (A restored every iteration, as in BM_Copy) and one substitution with
+// factors kept (b restored every iteration).
+using FactorFn = bool (*)(double*, std::int64_t, std::int64_t, int*);
+using SubstituteFn = void (*)(const double*, std::int64_t, std::int64_t, const int*, double*);
+
+void factor(benchmark::State& state, FactorFn fn) {
+  Problem p(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    p.reset();
+    benchmark::DoNotOptimize(fn(p.a.data(), p.n, p.n, p.ipiv.data()));
+    benchmark::ClobberMemory();
+  }
+}
+
+void substitute(benchmark::State& state, FactorFn factor_fn, SubstituteFn fn) {
+  Problem p(static_cast<int>(state.range(0)));
+  p.reset();
+  if (!factor_fn(p.a.data(), p.n, p.n, p.ipiv.data())) state.SkipWithError("singular");
+  for (auto _ : state) {
+    std::copy(p.b0.begin(), p.b0.end(), p.b.begin());
+    fn(p.a.data(), p.n, p.n, p.ipiv.data(), p.b.data());
+    benchmark::DoNotOptimize(p.b.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+namespace kernel = corvane::host::lu_kernel;
+
+void BM_FactorGeneric(benchmark::State& state) { factor(state, kernel::factor_generic); }
+void BM_SubstituteGeneric(benchmark::State& state) {
+  substitute(state, kernel::factor_generic, kernel::substitute_generic);
+}
+BENCHMARK(BM_FactorGeneric)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+BENCHMARK(BM_SubstituteGeneric)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+#if defined(CORVANE_HOST_LU_AVX2)
+void BM_FactorAvx2(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
+    state.SkipWithError("no AVX2 and FMA");
+    return;
+  }
+  factor(state, kernel::factor_avx2);
+}
+void BM_SubstituteAvx2(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
+    state.SkipWithError("no AVX2 and FMA");
+    return;
+  }
+  substitute(state, kernel::factor_avx2, kernel::substitute_avx2);
+}
+BENCHMARK(BM_FactorAvx2)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+BENCHMARK(BM_SubstituteAvx2)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+#endif
+
+BENCHMARK(BM_Copy)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+BENCHMARK(BM_HostLinearSolve)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
 BENCHMARK(BM_EigenPartialPivLU)->Arg(34)->Arg(51)->Arg(102);
 BENCHMARK(BM_LapackDgesv)->Arg(34)->Arg(51)->Arg(102);
 
