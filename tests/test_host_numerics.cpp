@@ -328,8 +328,9 @@ double backward_error(const std::vector<double>& a, int64_t n, int64_t lda,
 }
 
 // Matrices of the kinds the kernel must handle: uniform random entries (pivoting matters),
-// positive entries with a unit diagonal (the segment solvers' shape), and ill-conditioned
-// ones (Hilbert matrices, condition ~1e13 at order 10 and beyond 1e16 from 13 on).
+// positive entries with a unit diagonal (the segment solvers' shape), the same scaled into
+// the subnormal range (pivots whose reciprocal overflows), and ill-conditioned ones
+// (Hilbert matrices, condition ~1e13 at order 10 and beyond 1e16 from 13 on).
 std::vector<double> lu_case(const std::string& kind, int64_t n, int64_t lda, unsigned seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -339,8 +340,9 @@ std::vector<double> lu_case(const std::string& kind, int64_t n, int64_t lda, uns
       double& v = a[i + j * lda];
       if (kind == "random") {
         v = u(rng);
-      } else if (kind == "segment") {
+      } else if (kind == "segment" || kind == "subnormal") {
         v = (u(rng) + 1.0) / static_cast<double>(2 * n) + (i == j ? 1.0 : 0.0);
+        if (kind == "subnormal") v *= 1e-310;
       } else {
         v = 1.0 / static_cast<double>(i + j + 1);
       }
@@ -360,6 +362,7 @@ TEST(LuKernel, AgreesWithLapackToRoundingAndLeavesPaddingAlone) {
     cases.push_back({"segment", n, n + 3});
   }
   for (int64_t n : {6, 10, 13, 20, 34}) cases.push_back({"Hilbert", n, n + 1});
+  for (int64_t n : {3, 9, 34}) cases.push_back({"subnormal", n, n});
   for (const LuKernel& kernel : lu_kernels()) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << kernel.name << " " << c.kind << " n " << c.n << " lda "
@@ -367,14 +370,19 @@ TEST(LuKernel, AgreesWithLapackToRoundingAndLeavesPaddingAlone) {
       const int64_t n = c.n, lda = c.lda;
       const std::vector<double> a0 = lu_case(c.kind, n, lda, static_cast<unsigned>(n));
       std::vector<double> b0(n);
-      for (int64_t i = 0; i < n; ++i) b0[i] = std::cos(static_cast<double>(3 * i + 1));
+      for (int64_t i = 0; i < n; ++i) {
+        b0[i] = std::cos(static_cast<double>(3 * i + 1)) * (c.kind == "subnormal" ? 1e-310 : 1.0);
+      }
 
       std::vector<double> a = a0;
       std::vector<int> rows(n, -1);
       ASSERT_TRUE(kernel.factor(a.data(), n, lda, rows.data()));
       std::vector<double> y = b0;
       kernel.substitute(a.data(), n, lda, rows.data(), y.data());
-      EXPECT_LT(backward_error(a0, n, lda, y, b0), 4 * kEps);
+      // Subnormal entries carry fewer digits: their residual is only checked against LAPACK.
+      if (c.kind != "subnormal") {
+        EXPECT_LT(backward_error(a0, n, lda, y, b0), 4 * kEps);
+      }
       for (int64_t j = 0; j < n; ++j) {
         for (int64_t i = n; i < lda; ++i) EXPECT_EQ(a[i + j * lda], 7777.0);
       }
@@ -405,8 +413,12 @@ TEST(LuKernel, AgreesWithLapackToRoundingAndLeavesPaddingAlone) {
           solution_gap = std::max(solution_gap, std::fabs(y[j] - y_ref[j]));
           y_norm = std::max(y_norm, std::fabs(y_ref[j]));
         }
-        EXPECT_LT(factor_gap, 1e-12);
-        EXPECT_LT(solution_gap, 1e-12 * y_norm);
+        if (c.kind == "subnormal") {
+          EXPECT_LT(solution_gap, 1e-9 * y_norm);
+        } else {
+          EXPECT_LT(factor_gap, 1e-12);
+          EXPECT_LT(solution_gap, 1e-12 * y_norm);
+        }
       } else {
         EXPECT_LT(backward_error(a0, n, lda, y_ref, b0), 4 * kEps);
       }
