@@ -70,11 +70,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "numerics_lu.hpp"
 
 namespace {
+
+// Two doubles (GCC/Clang vector extension: one SSE2 register).
+typedef double Vec2 __attribute__((vector_size(16)));
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr double kMaxFinite = std::numeric_limits<double>::max();
@@ -299,44 +303,23 @@ void newton_step(const Problem& pb, int64_t* flag) {
   State& s = state;
   const int64_t k = pb.k;
   const Work& w = pb.w;
-  // One pass over the Jacobian: g = J^T F, the copy that is factorised, and whether every
-  // entry is finite: the sum of the entries times 0 is 0 exactly when they are (an infinity
-  // or NaN gives NaN), which needs no branch per entry. Each g_j and each such sum is
-  // taken in four interleaved partial sums, so that the pass is not bound by the latency of
-  // one chain of additions (g only feeds the local-minimum test).
-  double zero_sum = 0;
-  for (int64_t j = 0; j < k; ++j) {
-    const double* col = pb.jac + j * k;
-    double* out = w.lu + j * k;
-    double g0 = 0, g1 = 0, g2 = 0, g3 = 0;
-    double z0 = 0, z1 = 0, z2 = 0, z3 = 0;
-    int64_t i = 0;
-    for (; i + 4 <= k; i += 4) {
-      const double v0 = col[i], v1 = col[i + 1], v2 = col[i + 2], v3 = col[i + 3];
-      out[i] = v0;
-      out[i + 1] = v1;
-      out[i + 2] = v2;
-      out[i + 3] = v3;
-      g0 += v0 * w.fb[i];
-      g1 += v1 * w.fb[i + 1];
-      g2 += v2 * w.fb[i + 2];
-      g3 += v3 * w.fb[i + 3];
-      z0 += v0 * 0.0;
-      z1 += v1 * 0.0;
-      z2 += v2 * 0.0;
-      z3 += v3 * 0.0;
-    }
-    for (; i < k; ++i) {
-      const double v = col[i];
-      out[i] = v;
-      g0 += v * w.fb[i];
-      z0 += v * 0.0;
-    }
-    w.g[j] = (g0 + g1) + (g2 + g3);
-    zero_sum += (z0 + z1) + (z2 + z3);
+  // The copy that is factorised (the Jacobian's K*K entries are contiguous), and whether
+  // every entry is finite: the sum of the entries times 0 is 0 exactly when they are (an
+  // infinity or NaN gives NaN), taken two lanes at a time with no branch per entry.
+  const int64_t kk = k * k;
+  std::copy(pb.jac, pb.jac + kk, w.lu);
+  Vec2 z0 = {0.0, 0.0}, z1 = {0.0, 0.0};
+  int64_t e = 0;
+  for (; e + 4 <= kk; e += 4) {
+    Vec2 v0, v1;
+    std::memcpy(&v0, w.lu + e, sizeof v0);
+    std::memcpy(&v1, w.lu + e + 2, sizeof v1);
+    z0 += v0 * 0.0;
+    z1 += v1 * 0.0;
   }
-  const bool finite = zero_sum == 0.0;
-  if (!finite) {
+  double zero_sum = (z0[0] + z0[1]) + (z1[0] + z1[1]);
+  for (; e < kk; ++e) zero_sum += w.lu[e] * 0.0;
+  if (zero_sum != 0.0) {
     end(kSingular, flag);
     return;
   }
@@ -344,14 +327,24 @@ void newton_step(const Problem& pb, int64_t* flag) {
     end(kIterationLimit, flag);
     return;
   }
-  double gradient = 0;
-  for (int64_t i = 0; i < k; ++i) {
-    const double size = std::max(std::fabs(w.xb[i]), scale_of(pb, i));
-    gradient = std::max(gradient, std::fabs(w.g[i]) * size);
-  }
-  if (gradient <= kGradientFloor * s.phi) {
-    end(kLocalMinimum, flag);
-    return;
+  // Test for a minimum of |F| that is not a root, from g = J^T F. It is made where
+  // Newton's method is not converging, after a damped or slow step; a Jacobian asked for at
+  // the start, after a full contracting step or by the Broyden phase skips it (a start at
+  // such a minimum has a singular Jacobian, which the factorisation reports).
+  if (s.damped != 0) {
+    double gradient = 0;
+    for (int64_t j = 0; j < k; ++j) {
+      const double* col = pb.jac + j * k;
+      double gj = 0;
+      for (int64_t i = 0; i < k; ++i) gj += col[i] * w.fb[i];
+      w.g[j] = gj;
+      const double size = std::max(std::fabs(w.xb[j]), scale_of(pb, j));
+      gradient = std::max(gradient, std::fabs(gj) * size);
+    }
+    if (gradient <= kGradientFloor * s.phi) {
+      end(kLocalMinimum, flag);
+      return;
+    }
   }
   // The predictor needs the previous simplified correction, still in dxbar: the step goes
   // to dx first.

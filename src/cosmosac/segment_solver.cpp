@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -174,6 +175,54 @@ void call_nonlinear_solver(Scratch<Grid>& s) {
                        &c[12], &c[13], &c[14], &c[15], &c[14], &s.flag);
 }
 
+// One residual evaluation at the iterate ln (range-relative, uk points): old = ln,
+// G(n) = exp(ln Gamma(n)) p(n), S(m) = sum_n G(n) psi(m,n), 1/S and F(m) = -ln S(m) - old(m).
+// Points without positive probability carry G = 0, so the sums over all points equal the
+// sums over the present ones term by term.
+template <int Grid>
+void residuals(Scratch<Grid>& s, const SolverForm& form, const double* p, const double* ln,
+               std::size_t uk) {
+  constexpr auto ld = static_cast<std::size_t>(Grid);
+  const double* psi = s.psi.data();
+  double* g = s.g.data();
+  double* old = s.old.data();
+  double* sum = s.s.data();
+  double* rsum = s.rs.data();
+  double* f = s.f.data();
+  for (std::size_t j = 0; j < uk; ++j) {
+    old[j] = ln[j];
+    g[j] = p[j] > 0.0 ? std::exp(ln[j]) * p[j] : 0.0;
+    sum[j] = 0.0;
+  }
+  // Columns in order of n, four at a time: each S(m) receives the same additions in the
+  // same order as column by column, with a quarter of the loads and stores of S.
+  std::size_t present[kMaxPoints];
+  std::size_t npresent = 0;
+  for (std::size_t jn = 0; jn < uk; ++jn)
+    if (g[jn] != 0.0) present[npresent++] = jn;
+  std::size_t q = 0;
+  for (; q + 4 <= npresent; q += 4) {
+    add_columns4(sum, psi + ld * present[q], psi + ld * present[q + 1],
+                 psi + ld * present[q + 2], psi + ld * present[q + 3], g[present[q]],
+                 g[present[q + 1]], g[present[q + 2]], g[present[q + 3]], uk);
+  }
+  for (; q < npresent; ++q) add_column(sum, psi + ld * present[q], g[present[q]], uk);
+  for (std::size_t j = 0; j < uk; ++j) {
+    double ln_gamma;
+    if (form.guarded_residual) {
+      // Where S is not positive the guarded term is the constant 0: its row of the
+      // Jacobian and of the derivative system reduces to the identity (1/S taken as 0).
+      ln_gamma = sum[j] > 0.0 ? -std::log(sum[j]) : 0.0;
+      rsum[j] = sum[j] > 0.0 ? 1.0 / sum[j] : 0.0;
+      if (std::abs(ln_gamma) <= kGuardedZero) ln_gamma = 0.0;
+    } else {
+      ln_gamma = -std::log(sum[j]);
+      rsum[j] = 1.0 / sum[j];
+    }
+    f[j] = ln_gamma - old[j];
+  }
+}
+
 // The failure record on the host's console unit, laid out as list-directed output: a
 // leading blank, the two texts, the 64-bit integer in a field of 21 columns.
 void write_failure(int64_t maxit) {
@@ -228,7 +277,6 @@ int64_t SegmentSolver<Grid>::solve(const SolverForm& form, const double* psig, b
   const double* psi = s.psi.data();
   double* g = s.g.data();
   double* old = s.old.data();
-  double* sum = s.s.data();
   double* rsum = s.rs.data();
   double* f = s.f.data();
   double* x = s.x.data();
@@ -268,42 +316,17 @@ int64_t SegmentSolver<Grid>::solve(const SolverForm& form, const double* psig, b
   bool ok = false;
   for (int64_t pass = 1;; ++pass) {
     st.passes = pass;
-    // Residuals at the current iterate. Points without positive probability carry G = 0,
-    // so the sums over all points equal the sums over the present ones term by term.
-    for (std::size_t j = 0; j < uk; ++j) {
-      old[j] = ln[j];
-      g[j] = p[j] > 0.0 ? std::exp(ln[j]) * p[j] : 0.0;
-      sum[j] = 0.0;
+    // Residuals at the current iterate. Where the iterate is the previous pass's, bit for
+    // bit (the solver asks for the Jacobian at the point whose residuals it was just given,
+    // as on its first call), G, S and F are the values already held: they are not computed
+    // again.
+    if (pass > 1 && std::memcmp(old, ln, uk * sizeof(double)) == 0) {
+      ++st.reused_passes;
+    } else {
+      residuals(s, form, p, ln, uk);
     }
-    // Columns in order of n, four at a time: each S(m) receives the same additions in the
-    // same order as column by column, with a quarter of the loads and stores of S.
-    std::size_t present[kMaxPoints];
-    std::size_t npresent = 0;
-    for (std::size_t jn = 0; jn < uk; ++jn)
-      if (g[jn] != 0.0) present[npresent++] = jn;
-    std::size_t q = 0;
-    for (; q + 4 <= npresent; q += 4) {
-      add_columns4(sum, psi + ld * present[q], psi + ld * present[q + 1],
-                   psi + ld * present[q + 2], psi + ld * present[q + 3], g[present[q]],
-                   g[present[q + 1]], g[present[q + 2]], g[present[q + 3]], uk);
-    }
-    for (; q < npresent; ++q) add_column(sum, psi + ld * present[q], g[present[q]], uk);
     double e = 0.0;
-    for (std::size_t j = 0; j < uk; ++j) {
-      double ln_gamma;
-      if (form.guarded_residual) {
-        // Where S is not positive the guarded term is the constant 0: its row of the
-        // Jacobian and of the derivative system reduces to the identity (1/S taken as 0).
-        ln_gamma = sum[j] > 0.0 ? -std::log(sum[j]) : 0.0;
-        rsum[j] = sum[j] > 0.0 ? 1.0 / sum[j] : 0.0;
-        if (std::abs(ln_gamma) <= kGuardedZero) ln_gamma = 0.0;
-      } else {
-        ln_gamma = -std::log(sum[j]);
-        rsum[j] = 1.0 / sum[j];
-      }
-      f[j] = ln_gamma - old[j];
-      e += std::abs(f[j]);
-    }
+    for (std::size_t j = 0; j < uk; ++j) e += std::abs(f[j]);
     e /= static_cast<double>(k);
 
     if (substitution && e > kSubstitutionLimit) {

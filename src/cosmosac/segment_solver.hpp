@@ -66,6 +66,7 @@ enum class SolveExit {
 struct SolveStats {
   int64_t passes = 0;               // passes made
   int64_t substitution_passes = 0;  // of which damped substitution
+  int64_t reused_passes = 0;        // passes at the previous pass's iterate (residuals kept)
   int64_t solver_calls = 0;         // nonlinear-solver calls
   int64_t jacobian_fills = 0;       // Jacobians built on the solver's request
   int64_t final_flag = 0;           // reverse-communication flag when the loop ended
