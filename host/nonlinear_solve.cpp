@@ -207,16 +207,28 @@ double half_norm2(const double* v, int64_t k) {
   return 0.5 * sum;
 }
 
-// Scaled inner product sum a_i b_i / s_i^2 and norm.
+// Scaled inner product sum a_i b_i / s_i^2 and norm, in four interleaved partial sums (two
+// lanes of two), so that a product is not bound by the latency of one chain of additions.
 double dot(const Problem& pb, const double* a, const double* b) {
-  double sum = 0;
+  const int64_t k = pb.k;
+  Vec2 s0 = {0.0, 0.0}, s1 = {0.0, 0.0};
+  int64_t i = 0;
   if (pb.unit_scale) {
-    for (int64_t i = 0; i < pb.k; ++i) {
-      sum += a[i] * b[i];
+    for (; i + 4 <= k; i += 4) {
+      Vec2 a0, a1, b0, b1;
+      std::memcpy(&a0, a + i, sizeof a0);
+      std::memcpy(&a1, a + i + 2, sizeof a1);
+      std::memcpy(&b0, b + i, sizeof b0);
+      std::memcpy(&b1, b + i + 2, sizeof b1);
+      s0 += a0 * b0;
+      s1 += a1 * b1;
     }
+    double sum = (s0[0] + s0[1]) + (s1[0] + s1[1]);
+    for (; i < k; ++i) sum += a[i] * b[i];
     return sum;
   }
-  for (int64_t i = 0; i < pb.k; ++i) {
+  double sum = 0;
+  for (; i < k; ++i) {
     const double s = scale_of(pb, i);
     sum += (a[i] / s) * (b[i] / s);
   }
@@ -237,14 +249,16 @@ bool residual_converged(const Problem& pb, double phi) {
 // the segment equations for the same results; 1000 sqrt(tol) loses a digit.)
 double finish_band(const Problem& pb) { return 100.0 * std::sqrt(pb.tol); }
 
-// Largest component of lambda v relative to the size of the unknown it moves.
-double relative_step(const Problem& pb, const double* v, double lambda) {
-  double r = 0;
+// Whether every component of lambda v is at most kStepFloor times the size of the unknown it
+// moves, max(|x_i|, s_i): a step that gains no further digit.
+bool below_rounding(const Problem& pb, const double* v, double lambda) {
+  bool below = true;
   for (int64_t i = 0; i < pb.k; ++i) {
-    const double size = std::max(std::fabs(pb.w.xb[i]), scale_of(pb, i));
-    r = std::max(r, std::fabs(lambda * v[i]) / size);
+    const double size =
+        std::max(std::fabs(pb.w.xb[i]), pb.unit_scale ? 1.0 : scale_of(pb, i));
+    below &= std::fabs(lambda * v[i]) <= kStepFloor * size;
   }
-  return r;
+  return below;
 }
 
 bool all_finite(const double* v, int64_t k) {
@@ -361,7 +375,7 @@ void newton_step(const Problem& pb, int64_t* flag) {
     end(kSingular, flag);
     return;
   }
-  if (relative_step(pb, w.dx, 1.0) <= kStepFloor) {
+  if (below_rounding(pb, w.dx, 1.0)) {
     std::copy(w.xb, w.xb + k, pb.x);
     end(kConverged, flag);
     return;
@@ -442,7 +456,7 @@ void broyden_step(const Problem& pb, double theta, double alpha, int64_t* flag) 
   for (int64_t j = 0; j < k; ++j) {
     next[j] = w.dxbar[j] / divisor;
   }
-  if (relative_step(pb, next, 1.0) <= kStepFloor) {
+  if (below_rounding(pb, next, 1.0)) {
     std::copy(w.xb, w.xb + k, pb.x);
     end(kConverged, flag);
     return;
@@ -518,7 +532,7 @@ void judge_newton_trial(const Problem& pb, bool with_jacobian, int64_t* flag) {
   }
   ++s.backtracks;
   if (s.backtracks > kMaxBacktracks || next < kMinLambda ||
-      relative_step(pb, w.dx, next) <= kStepFloor || !place_trial(pb, w.dx, next)) {
+      below_rounding(pb, w.dx, next) || !place_trial(pb, w.dx, next)) {
     std::copy(w.xb, w.xb + k, pb.x);
     end(kNoProgress, flag);
     return;

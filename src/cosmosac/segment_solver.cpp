@@ -94,6 +94,27 @@ inline void scaled_column(double* __restrict out, const double* __restrict col,
   for (; m < k; ++m) out[m] = a * col[m] * r[m];
 }
 
+// S(m) += G(n) psi(m,n) over the columns n with G(n) non-zero, in order of n, four at a
+// time: each S(m) receives the same additions in the same order as column by column, with
+// a quarter of the loads and stores of S. Built for AVX2 as well as the baseline and chosen
+// when the library is loaded; the operations on each element are the same in both (no
+// contraction), so the sums are identical.
+[[gnu::target_clones("avx2", "default")]] void column_sums(double* __restrict sum,
+                                                           const double* psi, std::size_t ld,
+                                                           const double* g, std::size_t uk) {
+  std::size_t present[kMaxPoints];
+  std::size_t npresent = 0;
+  for (std::size_t jn = 0; jn < uk; ++jn)
+    if (g[jn] != 0.0) present[npresent++] = jn;
+  std::size_t q = 0;
+  for (; q + 4 <= npresent; q += 4) {
+    add_columns4(sum, psi + ld * present[q], psi + ld * present[q + 1],
+                 psi + ld * present[q + 2], psi + ld * present[q + 3], g[present[q]],
+                 g[present[q + 1]], g[present[q + 2]], g[present[q + 3]], uk);
+  }
+  for (; q < npresent; ++q) add_column(sum, psi + ld * present[q], g[present[q]], uk);
+}
+
 // Library storage of one grid size: the exchange matrix, the per-point vectors, the
 // nonlinear solver's inputs, control words, work and save areas. Rebuilt on every call.
 template <int Grid>
@@ -194,19 +215,7 @@ void residuals(Scratch<Grid>& s, const SolverForm& form, const double* p, const 
     g[j] = p[j] > 0.0 ? std::exp(ln[j]) * p[j] : 0.0;
     sum[j] = 0.0;
   }
-  // Columns in order of n, four at a time: each S(m) receives the same additions in the
-  // same order as column by column, with a quarter of the loads and stores of S.
-  std::size_t present[kMaxPoints];
-  std::size_t npresent = 0;
-  for (std::size_t jn = 0; jn < uk; ++jn)
-    if (g[jn] != 0.0) present[npresent++] = jn;
-  std::size_t q = 0;
-  for (; q + 4 <= npresent; q += 4) {
-    add_columns4(sum, psi + ld * present[q], psi + ld * present[q + 1],
-                 psi + ld * present[q + 2], psi + ld * present[q + 3], g[present[q]],
-                 g[present[q + 1]], g[present[q + 2]], g[present[q + 3]], uk);
-  }
-  for (; q < npresent; ++q) add_column(sum, psi + ld * present[q], g[present[q]], uk);
+  column_sums(sum, psi, ld, g, uk);
   for (std::size_t j = 0; j < uk; ++j) {
     double ln_gamma;
     if (form.guarded_residual) {
