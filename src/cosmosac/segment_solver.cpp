@@ -115,6 +115,48 @@ inline void scaled_column(double* __restrict out, const double* __restrict col,
   for (; q < npresent; ++q) add_column(sum, psi + ld * present[q], g[present[q]], uk);
 }
 
+// J(m,n) = dF(m)/d ln Gamma(n) = -G(n) psi(m,n) / S(m) - delta(m,n), leading dimension K;
+// zero in the columns of points without positive probability. Built for AVX2 as well, with
+// the same operations on each element.
+[[gnu::target_clones("avx2", "default")]] void jacobian(double* __restrict jac,
+                                                        const double* psi, std::size_t ld,
+                                                        const double* g, const double* p,
+                                                        const double* rsum, std::size_t uk) {
+  for (std::size_t jn = 0; jn < uk; ++jn) {
+    double* out = jac + uk * jn;
+    if (p[jn] > 0.0) {
+      scaled_column(out, psi + ld * jn, rsum, -g[jn], uk);
+    } else {
+      for (std::size_t jm = 0; jm < uk; ++jm) out[jm] = 0.0;
+    }
+    out[jn] -= 1.0;
+  }
+}
+
+// The system of the temperature derivative at the solution: I + A with
+// A(m,n) = G(n) psi(m,n) / S(m) (leading dimension K, zero in the columns of points without
+// positive probability), and b(m) = -sum_n A(m,n) factor(m,n), the sum in order of n.
+[[gnu::target_clones("avx2", "default")]] void derivative_system(
+    double* __restrict a, double* __restrict b, const double* psi, const double* factor,
+    std::size_t ld, const double* g, const double* p, const double* rsum, std::size_t uk) {
+  for (std::size_t j = 0; j < uk; ++j) b[j] = 0.0;
+  for (std::size_t jn = 0; jn < uk; ++jn) {
+    double* __restrict col_a = a + uk * jn;
+    const double* col = psi + ld * jn;
+    const double* fcol = factor + ld * jn;
+    const double gn = g[jn];
+    if (p[jn] > 0.0) {
+      for (std::size_t jm = 0; jm < uk; ++jm) {
+        col_a[jm] = gn * col[jm] * rsum[jm];
+        b[jm] -= fcol[jm] * col_a[jm];
+      }
+    } else {
+      for (std::size_t jm = 0; jm < uk; ++jm) col_a[jm] = 0.0;
+    }
+    col_a[jn] += 1.0;
+  }
+}
+
 // Library storage of one grid size: the exchange matrix, the per-point vectors, the
 // nonlinear solver's inputs, control words, work and save areas. Rebuilt on every call.
 template <int Grid>
@@ -359,17 +401,7 @@ int64_t SegmentSolver<Grid>::solve(const SolverForm& form, const double* psig, b
         // J(m,n) = dF(m)/d ln Gamma(n) = -G(n) psi(m,n) / S(m) - delta(m,n), leading
         // dimension K; zero in the columns of points without positive probability.
         ++st.jacobian_fills;
-        for (std::size_t jn = 0; jn < uk; ++jn) {
-          double* out = jac + uk * jn;
-          const double* col = psi + ld * jn;
-          const double gn = g[jn];
-          if (p[jn] > 0.0) {
-            scaled_column(out, col, rsum, -gn, uk);
-          } else {
-            for (std::size_t jm = 0; jm < uk; ++jm) out[jm] = 0.0;
-          }
-          out[jn] -= 1.0;
-        }
+        jacobian(jac, psi, ld, g, p, rsum, uk);
       }
       ++st.solver_calls;
       call_nonlinear_solver(s);
@@ -398,23 +430,7 @@ int64_t SegmentSolver<Grid>::solve(const SolverForm& form, const double* psig, b
     // d ln psi(m,n)/dT = (W - T dW/dT)/(R T^2) and A(m,n) = G(n) psi(m,n) / S(m):
     //   (I + A) (T d ln Gamma/dT) = b,  b(m) = -sum_n A(m,n) (W - T dW/dT)/(R T).
     double* b = dlngseg + (i0 - 1);
-    const double* factor = s.dpsi_factor.data();
-    for (std::size_t j = 0; j < uk; ++j) b[j] = 0.0;
-    for (std::size_t jn = 0; jn < uk; ++jn) {
-      double* a = jac + uk * jn;
-      const double* col = psi + ld * jn;
-      const double* fcol = factor + ld * jn;
-      const double gn = g[jn];
-      if (p[jn] > 0.0) {
-        for (std::size_t jm = 0; jm < uk; ++jm) {
-          a[jm] = gn * col[jm] * rsum[jm];
-          b[jm] -= fcol[jm] * a[jm];
-        }
-      } else {
-        for (std::size_t jm = 0; jm < uk; ++jm) a[jm] = 0.0;
-      }
-      a[jn] += 1.0;
-    }
+    derivative_system(jac, b, psi, s.dpsi_factor.data(), ld, g, p, rsum, uk);
     HOST_LINEAR_SOLVE(jac, &s.n, &s.n, b, s.work[3].data());
     for (std::size_t j = 0; j < uk; ++j) b[j] /= s.t;
   }
