@@ -1,7 +1,9 @@
 // The COSMO-SAC segment activity solver (see segment_solver.hpp) and CRVN_SGAMMA.
 #include "cosmosac/segment_solver.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -44,16 +46,17 @@ Exchange ion_exchange(int64_t m, int64_t n, double sm, double sn, double t, int6
 // computed by exactly the operations, in the order, of the plain loop.
 
 // s(m) += g psi(m).
-inline void add_column(double* __restrict s, const double* __restrict col, double g,
-                       std::size_t k) {
+[[gnu::always_inline]] inline void add_column(double* __restrict s,
+                                              const double* __restrict col, double g,
+                                              std::size_t k) {
   for (std::size_t m = 0; m < k; ++m) s[m] += g * col[m];
 }
 
 // s(m) = (((s(m) + g0 c0(m)) + g1 c1(m)) + g2 c2(m)) + g3 c3(m).
-inline void add_columns4(double* __restrict s, const double* __restrict c0,
-                         const double* __restrict c1, const double* __restrict c2,
-                         const double* __restrict c3, double g0, double g1, double g2,
-                         double g3, std::size_t k) {
+[[gnu::always_inline]] inline void add_columns4(
+    double* __restrict s, const double* __restrict c0, const double* __restrict c1,
+    const double* __restrict c2, const double* __restrict c3, double g0, double g1, double g2,
+    double g3, std::size_t k) {
   std::size_t m = 0;
   for (; m + 4 <= k; m += 4) {
     double v0 = s[m], v1 = s[m + 1], v2 = s[m + 2], v3 = s[m + 3];
@@ -82,8 +85,10 @@ inline void add_columns4(double* __restrict s, const double* __restrict c0,
 }
 
 // out(m) = (a col(m)) r(m).
-inline void scaled_column(double* __restrict out, const double* __restrict col,
-                          const double* __restrict r, double a, std::size_t k) {
+[[gnu::always_inline]] inline void scaled_column(double* __restrict out,
+                                                 const double* __restrict col,
+                                                 const double* __restrict r, double a,
+                                                 std::size_t k) {
   std::size_t m = 0;
   for (; m + 4 <= k; m += 4) {
     out[m] = a * col[m] * r[m];
@@ -96,12 +101,10 @@ inline void scaled_column(double* __restrict out, const double* __restrict col,
 
 // S(m) += G(n) psi(m,n) over the columns n with G(n) non-zero, in order of n, four at a
 // time: each S(m) receives the same additions in the same order as column by column, with
-// a quarter of the loads and stores of S. Built for AVX2 as well as the baseline and chosen
-// when the library is loaded; the operations on each element are the same in both (no
-// contraction), so the sums are identical.
-[[gnu::target_clones("avx2", "default")]] void column_sums(double* __restrict sum,
-                                                           const double* psi, std::size_t ld,
-                                                           const double* g, std::size_t uk) {
+// a quarter of the loads and stores of S.
+[[gnu::always_inline]] inline void column_sums_body(double* __restrict sum, const double* psi,
+                                                    std::size_t ld, const double* g,
+                                                    std::size_t uk) {
   std::size_t present[kMaxPoints];
   std::size_t npresent = 0;
   for (std::size_t jn = 0; jn < uk; ++jn)
@@ -116,12 +119,11 @@ inline void scaled_column(double* __restrict out, const double* __restrict col,
 }
 
 // J(m,n) = dF(m)/d ln Gamma(n) = -G(n) psi(m,n) / S(m) - delta(m,n), leading dimension K;
-// zero in the columns of points without positive probability. Built for AVX2 as well, with
-// the same operations on each element.
-[[gnu::target_clones("avx2", "default")]] void jacobian(double* __restrict jac,
-                                                        const double* psi, std::size_t ld,
-                                                        const double* g, const double* p,
-                                                        const double* rsum, std::size_t uk) {
+// zero in the columns of points without positive probability.
+[[gnu::always_inline]] inline void jacobian_body(double* __restrict jac, const double* psi,
+                                                 std::size_t ld, const double* g,
+                                                 const double* p, const double* rsum,
+                                                 std::size_t uk) {
   for (std::size_t jn = 0; jn < uk; ++jn) {
     double* out = jac + uk * jn;
     if (p[jn] > 0.0) {
@@ -136,7 +138,7 @@ inline void scaled_column(double* __restrict out, const double* __restrict col,
 // The system of the temperature derivative at the solution: I + A with
 // A(m,n) = G(n) psi(m,n) / S(m) (leading dimension K, zero in the columns of points without
 // positive probability), and b(m) = -sum_n A(m,n) factor(m,n), the sum in order of n.
-[[gnu::target_clones("avx2", "default")]] void derivative_system(
+[[gnu::always_inline]] inline void derivative_system_body(
     double* __restrict a, double* __restrict b, const double* psi, const double* factor,
     std::size_t ld, const double* g, const double* p, const double* rsum, std::size_t uk) {
   for (std::size_t j = 0; j < uk; ++j) b[j] = 0.0;
@@ -157,6 +159,61 @@ inline void scaled_column(double* __restrict out, const double* __restrict col,
   }
 }
 
+// The kernels above, built twice: for the baseline instruction set and, on x86-64, for
+// AVX2 without FMA, so that every element receives the same operations in both and the
+// results are identical. The AVX2 build is chosen once, where the processor has it (a
+// pointer set at load time rather than an ifunc, which the thread sanitizer cannot run).
+using ColumnSums = void (*)(double*, const double*, std::size_t, const double*, std::size_t);
+using Jacobian = void (*)(double*, const double*, std::size_t, const double*, const double*,
+                          const double*, std::size_t);
+using DerivativeSystem = void (*)(double*, double*, const double*, const double*, std::size_t,
+                                  const double*, const double*, const double*, std::size_t);
+
+void column_sums_base(double* sum, const double* psi, std::size_t ld, const double* g,
+                      std::size_t uk) {
+  column_sums_body(sum, psi, ld, g, uk);
+}
+void jacobian_base(double* jac, const double* psi, std::size_t ld, const double* g,
+                   const double* p, const double* rsum, std::size_t uk) {
+  jacobian_body(jac, psi, ld, g, p, rsum, uk);
+}
+void derivative_system_base(double* a, double* b, const double* psi, const double* factor,
+                            std::size_t ld, const double* g, const double* p,
+                            const double* rsum, std::size_t uk) {
+  derivative_system_body(a, b, psi, factor, ld, g, p, rsum, uk);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void column_sums_avx2(double* sum, const double* psi, std::size_t ld,
+                                              const double* g, std::size_t uk) {
+  column_sums_body(sum, psi, ld, g, uk);
+}
+[[gnu::target("avx2")]] void jacobian_avx2(double* jac, const double* psi, std::size_t ld,
+                                           const double* g, const double* p,
+                                           const double* rsum, std::size_t uk) {
+  jacobian_body(jac, psi, ld, g, p, rsum, uk);
+}
+[[gnu::target("avx2")]] void derivative_system_avx2(double* a, double* b, const double* psi,
+                                                    const double* factor, std::size_t ld,
+                                                    const double* g, const double* p,
+                                                    const double* rsum, std::size_t uk) {
+  derivative_system_body(a, b, psi, factor, ld, g, p, rsum, uk);
+}
+
+bool has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+const bool kAvx2 = has_avx2();
+const ColumnSums column_sums = kAvx2 ? column_sums_avx2 : column_sums_base;
+const Jacobian jacobian = kAvx2 ? jacobian_avx2 : jacobian_base;
+const DerivativeSystem derivative_system = kAvx2 ? derivative_system_avx2 : derivative_system_base;
+#else
+const ColumnSums column_sums = column_sums_base;
+const Jacobian jacobian = jacobian_base;
+const DerivativeSystem derivative_system = derivative_system_base;
+#endif
+
 // Library storage of one grid size: the exchange matrix, the per-point vectors, the
 // nonlinear solver's inputs, control words, work and save areas. Rebuilt on every call.
 template <int Grid>
@@ -165,9 +222,14 @@ struct Scratch {
   static_assert(kPoints <= kMaxPoints);
   static constexpr std::size_t kWork = HOST_NLS_WORK_REALS(static_cast<std::size_t>(Grid));
 
-  // Range and temperature of the last build_exchange.
+  // What the matrix held was built for: exchange rule, range, temperature, variant and
+  // the charge densities of the range (by position in the range).
+  bool built = false;
+  ExchangeRule exchange = nullptr;
   int64_t istart = 0, iend = -1, k = 0;
   double t = 0.0;
+  int64_t icsac = 0;
+  std::array<double, kPoints> sigma{};
   // psi(m,n) and (W - T dW/dT)/(R T), leading dimension Grid, by position in the range.
   std::array<double, kPoints * kPoints> psi{};
   std::array<double, kPoints * kPoints> dpsi_factor{};
@@ -292,10 +354,23 @@ template <int Grid>
 void SegmentSolver<Grid>::build_exchange(const SolverForm& form, int64_t istart, int64_t iend,
                                          double t, const double* sigma, int64_t icsac) {
   Scratch<Grid>& s = scratch<Grid>();
+  // The matrix depends on the exchange rule, the range, T, the variant and the charge
+  // densities of the range alone: where all of them are those of the matrix held (as from
+  // call to call at one temperature), it is not built again.
+  const auto uk = static_cast<std::size_t>(iend - istart + 1);
+  if (s.built && s.exchange == form.exchange && s.istart == istart && s.iend == iend &&
+      std::bit_cast<std::uint64_t>(s.t) == std::bit_cast<std::uint64_t>(t) &&
+      s.icsac == icsac &&
+      std::memcmp(s.sigma.data(), sigma + (istart - 1), uk * sizeof(double)) == 0)
+    return;
+  s.built = false;
+  s.exchange = form.exchange;
   s.istart = istart;
   s.iend = iend;
   s.k = iend - istart + 1;
   s.t = t;
+  s.icsac = icsac;
+  std::copy(sigma + (istart - 1), sigma + iend, s.sigma.data());
   const double rt = kGasConstant * t;
   double* psi = s.psi.data();
   double* factor = s.dpsi_factor.data();
@@ -310,6 +385,7 @@ void SegmentSolver<Grid>::build_exchange(const SolverForm& form, int64_t istart,
       factor[mn] = factor[nm] = (e.w - e.dwdt * t) / rt;
     }
   }
+  s.built = true;
 }
 
 template <int Grid>
