@@ -341,7 +341,7 @@ TEST_F(CosmoSacSegments, KeptExchangeMatrixFollowsEveryInput) {
       {"back to the first", 298.15, 0, 0, 0.0},
   };
   const std::vector<double> p = normalised(polar());
-  const auto [a, b] = support(p);
+  const int64_t a = support(p).first, b = support(p).second;
   auto run = [&](const Call& c) {
     std::vector<double> sig = grid(), pr(p);
     for (double& v : sig) v += c.sigma_shift;
