@@ -51,8 +51,8 @@
 // lower > upper, a NaN bound); -5 a call out of protocol (no solve in progress on this thread
 // for these unknowns, or the flag is not the one returned last); -6 non-finite residuals at
 // the start; -7 stuck at a minimum of |F| that is not a root: the relative gradient
-// max |g_i| max(|x_i|, s_i) / phi of phi = |F|^2/2, g = J^T F, at a point where a Jacobian
-// was given is below 1e-10.
+// max |g_i| max(|x_i|, s_i) / phi of phi = |F|^2/2, g = J^T F, is below 1e-10 at a point
+// where a Jacobian was given after a damped or slow Newton step.
 //
 // Storage: the vectors of a solve live in the caller's work areas: at position 22 the
 // factors, the row exchanges, the current point and its residuals, the step and the

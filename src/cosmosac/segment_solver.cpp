@@ -215,7 +215,8 @@ const DerivativeSystem derivative_system = derivative_system_base;
 #endif
 
 // Library storage of one grid size: the exchange matrix, the per-point vectors, the
-// nonlinear solver's inputs, control words, work and save areas. Rebuilt on every call.
+// nonlinear solver's inputs, control words, work and save areas. Rebuilt on every call, but
+// for the exchange matrix (see build_exchange).
 template <int Grid>
 struct Scratch {
   static constexpr std::size_t kPoints = Grid;
