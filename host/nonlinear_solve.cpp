@@ -657,7 +657,7 @@ extern "C" void HOST_NONLINEAR_SOLVE(
   const double tolerance = std::isfinite(*tol) ? *tol : 0.0;
   bool unit_scale = true;
   for (int64_t i = 0; i < *n; ++i) {
-    unit_scale = unit_scale && scale[i] == 1.0;
+    unit_scale &= scale[i] == 1.0;
   }
   const Problem pb{*n,        x,      upper,     lower, scale, f, jac, views(w22, w23, *n),
                    tolerance, *maxit, unit_scale};
