@@ -1,5 +1,6 @@
 // Timing of COSMO-SAC (CRVN_GMCSAC): ln gamma and its derivative for a binary, a 5- and a
-// 10-component liquid at 298.15 K, default variant. With CORVANE_REFERENCE_DIR pointing at
+// 10-component liquid at 298.15 K, default variant (the binary also with T changing from
+// call to call). With CORVANE_REFERENCE_DIR pointing at
 // a folder holding cosmosac2002-cases.json, the real sigma profiles found there are read
 // at run time (water, ethanol, acetone, methanol, benzene, n-hexane); otherwise, and for the
 // four further components of the 10-component liquid, illustrative profiles of similar
@@ -110,15 +111,20 @@ Liquid liquid(const std::vector<std::string>& names) {
   return l;
 }
 
-void run(benchmark::State& state, const std::vector<std::string>& names, int64_t kcal) {
+// varying_t: alternate between 298.15 K and 298.16 K from call to call, as in a
+// bubble-point iteration, so that nothing that depends on T alone is the same twice running.
+void run(benchmark::State& state, const std::vector<std::string>& names, int64_t kcal,
+         bool varying_t = false) {
   Liquid l = liquid(names);
   corvane_host_reset(l.n);
   corvane_host_set_print_echo(0);
-  const double t = 298.15;
+  const double temperatures[2] = {298.15, 298.16};
+  std::size_t call = 0;
   const int64_t icsac = 1;
   int64_t ierr = 0;
   const int64_t factorisations = corvane_host_nls_factorisations();
   for (auto _ : state) {
+    const double t = temperatures[varying_t ? (call++ & 1u) : 0u];
     CRVN_GMCSAC(&t, l.x.data(), &l.n, l.idx.data(), &kcal, &icsac, l.vol.data(), l.sgprf.data(),
                 nullptr, l.gama.data(), l.dgama.data(), &ierr, l.area.data(), l.v.data());
     benchmark::DoNotOptimize(l.gama.data());
@@ -135,6 +141,11 @@ void BM_CosmoSacWaterEthanol(benchmark::State& state) {
   run(state, {"WATER", "ETHANOL"}, state.range(0));
 }
 BENCHMARK(BM_CosmoSacWaterEthanol)->Arg(3)->Arg(1)->ArgName("KCAL")->Unit(benchmark::kMicrosecond);
+
+void BM_CosmoSacWaterEthanolVaryingT(benchmark::State& state) {
+  run(state, {"WATER", "ETHANOL"}, state.range(0), true);
+}
+BENCHMARK(BM_CosmoSacWaterEthanolVaryingT)->Arg(3)->Arg(1)->ArgName("KCAL")->Unit(benchmark::kMicrosecond);
 
 void BM_CosmoSacFiveComponents(benchmark::State& state) {
   run(state, {"WATER", "ETHANOL", "ACETONE", "METHANOL", "BENZENE"}, state.range(0));

@@ -51,8 +51,8 @@
 // lower > upper, a NaN bound); -5 a call out of protocol (no solve in progress on this thread
 // for these unknowns, or the flag is not the one returned last); -6 non-finite residuals at
 // the start; -7 stuck at a minimum of |F| that is not a root: the relative gradient
-// max |g_i| max(|x_i|, s_i) / phi of phi = |F|^2/2, g = J^T F, at a point where a Jacobian
-// was given is below 1e-10.
+// max |g_i| max(|x_i|, s_i) / phi of phi = |F|^2/2, g = J^T F, is below 1e-10 at a point
+// where a Jacobian was given after a damped or slow Newton step.
 //
 // Storage: the vectors of a solve live in the caller's work areas: at position 22 the
 // factors, the row exchanges, the current point and its residuals, the step and the
@@ -70,11 +70,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "numerics_lu.hpp"
 
 namespace {
+
+// Two doubles (GCC/Clang vector extension: one SSE2 register).
+typedef double Vec2 __attribute__((vector_size(16)));
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr double kMaxFinite = std::numeric_limits<double>::max();
@@ -203,16 +207,28 @@ double half_norm2(const double* v, int64_t k) {
   return 0.5 * sum;
 }
 
-// Scaled inner product sum a_i b_i / s_i^2 and norm.
+// Scaled inner product sum a_i b_i / s_i^2 and norm, in four interleaved partial sums (two
+// lanes of two), so that a product is not bound by the latency of one chain of additions.
 double dot(const Problem& pb, const double* a, const double* b) {
-  double sum = 0;
+  const int64_t k = pb.k;
+  Vec2 s0 = {0.0, 0.0}, s1 = {0.0, 0.0};
+  int64_t i = 0;
   if (pb.unit_scale) {
-    for (int64_t i = 0; i < pb.k; ++i) {
-      sum += a[i] * b[i];
+    for (; i + 4 <= k; i += 4) {
+      Vec2 a0, a1, b0, b1;
+      std::memcpy(&a0, a + i, sizeof a0);
+      std::memcpy(&a1, a + i + 2, sizeof a1);
+      std::memcpy(&b0, b + i, sizeof b0);
+      std::memcpy(&b1, b + i + 2, sizeof b1);
+      s0 += a0 * b0;
+      s1 += a1 * b1;
     }
+    double sum = (s0[0] + s0[1]) + (s1[0] + s1[1]);
+    for (; i < k; ++i) sum += a[i] * b[i];
     return sum;
   }
-  for (int64_t i = 0; i < pb.k; ++i) {
+  double sum = 0;
+  for (; i < k; ++i) {
     const double s = scale_of(pb, i);
     sum += (a[i] / s) * (b[i] / s);
   }
@@ -233,14 +249,16 @@ bool residual_converged(const Problem& pb, double phi) {
 // the segment equations for the same results; 1000 sqrt(tol) loses a digit.)
 double finish_band(const Problem& pb) { return 100.0 * std::sqrt(pb.tol); }
 
-// Largest component of lambda v relative to the size of the unknown it moves.
-double relative_step(const Problem& pb, const double* v, double lambda) {
-  double r = 0;
+// Whether every component of lambda v is at most kStepFloor times the size of the unknown it
+// moves, max(|x_i|, s_i): a step that gains no further digit.
+bool below_rounding(const Problem& pb, const double* v, double lambda) {
+  bool below = true;
   for (int64_t i = 0; i < pb.k; ++i) {
-    const double size = std::max(std::fabs(pb.w.xb[i]), scale_of(pb, i));
-    r = std::max(r, std::fabs(lambda * v[i]) / size);
+    const double size =
+        std::max(std::fabs(pb.w.xb[i]), pb.unit_scale ? 1.0 : scale_of(pb, i));
+    below &= std::fabs(lambda * v[i]) <= kStepFloor * size;
   }
-  return r;
+  return below;
 }
 
 bool all_finite(const double* v, int64_t k) {
@@ -299,44 +317,23 @@ void newton_step(const Problem& pb, int64_t* flag) {
   State& s = state;
   const int64_t k = pb.k;
   const Work& w = pb.w;
-  // One pass over the Jacobian: g = J^T F, the copy that is factorised, and whether every
-  // entry is finite: the sum of the entries times 0 is 0 exactly when they are (an infinity
-  // or NaN gives NaN), which needs no branch per entry. Each g_j and each such sum is
-  // taken in four interleaved partial sums, so that the pass is not bound by the latency of
-  // one chain of additions (g only feeds the local-minimum test).
-  double zero_sum = 0;
-  for (int64_t j = 0; j < k; ++j) {
-    const double* col = pb.jac + j * k;
-    double* out = w.lu + j * k;
-    double g0 = 0, g1 = 0, g2 = 0, g3 = 0;
-    double z0 = 0, z1 = 0, z2 = 0, z3 = 0;
-    int64_t i = 0;
-    for (; i + 4 <= k; i += 4) {
-      const double v0 = col[i], v1 = col[i + 1], v2 = col[i + 2], v3 = col[i + 3];
-      out[i] = v0;
-      out[i + 1] = v1;
-      out[i + 2] = v2;
-      out[i + 3] = v3;
-      g0 += v0 * w.fb[i];
-      g1 += v1 * w.fb[i + 1];
-      g2 += v2 * w.fb[i + 2];
-      g3 += v3 * w.fb[i + 3];
-      z0 += v0 * 0.0;
-      z1 += v1 * 0.0;
-      z2 += v2 * 0.0;
-      z3 += v3 * 0.0;
-    }
-    for (; i < k; ++i) {
-      const double v = col[i];
-      out[i] = v;
-      g0 += v * w.fb[i];
-      z0 += v * 0.0;
-    }
-    w.g[j] = (g0 + g1) + (g2 + g3);
-    zero_sum += (z0 + z1) + (z2 + z3);
+  // The copy that is factorised (the Jacobian's K*K entries are contiguous), and whether
+  // every entry is finite: the sum of the entries times 0 is 0 exactly when they are (an
+  // infinity or NaN gives NaN), taken two lanes at a time with no branch per entry.
+  const int64_t kk = k * k;
+  std::copy(pb.jac, pb.jac + kk, w.lu);
+  Vec2 z0 = {0.0, 0.0}, z1 = {0.0, 0.0};
+  int64_t e = 0;
+  for (; e + 4 <= kk; e += 4) {
+    Vec2 v0, v1;
+    std::memcpy(&v0, w.lu + e, sizeof v0);
+    std::memcpy(&v1, w.lu + e + 2, sizeof v1);
+    z0 += v0 * 0.0;
+    z1 += v1 * 0.0;
   }
-  const bool finite = zero_sum == 0.0;
-  if (!finite) {
+  double zero_sum = (z0[0] + z0[1]) + (z1[0] + z1[1]);
+  for (; e < kk; ++e) zero_sum += w.lu[e] * 0.0;
+  if (zero_sum != 0.0) {
     end(kSingular, flag);
     return;
   }
@@ -344,14 +341,24 @@ void newton_step(const Problem& pb, int64_t* flag) {
     end(kIterationLimit, flag);
     return;
   }
-  double gradient = 0;
-  for (int64_t i = 0; i < k; ++i) {
-    const double size = std::max(std::fabs(w.xb[i]), scale_of(pb, i));
-    gradient = std::max(gradient, std::fabs(w.g[i]) * size);
-  }
-  if (gradient <= kGradientFloor * s.phi) {
-    end(kLocalMinimum, flag);
-    return;
+  // Test for a minimum of |F| that is not a root, from g = J^T F. It is made where
+  // Newton's method is not converging, after a damped or slow step; a Jacobian asked for at
+  // the start, after a full contracting step or by the Broyden phase skips it (a start at
+  // such a minimum has a singular Jacobian, which the factorisation reports).
+  if (s.damped != 0) {
+    double gradient = 0;
+    for (int64_t j = 0; j < k; ++j) {
+      const double* col = pb.jac + j * k;
+      double gj = 0;
+      for (int64_t i = 0; i < k; ++i) gj += col[i] * w.fb[i];
+      w.g[j] = gj;
+      const double size = std::max(std::fabs(w.xb[j]), scale_of(pb, j));
+      gradient = std::max(gradient, std::fabs(gj) * size);
+    }
+    if (gradient <= kGradientFloor * s.phi) {
+      end(kLocalMinimum, flag);
+      return;
+    }
   }
   // The predictor needs the previous simplified correction, still in dxbar: the step goes
   // to dx first.
@@ -368,7 +375,7 @@ void newton_step(const Problem& pb, int64_t* flag) {
     end(kSingular, flag);
     return;
   }
-  if (relative_step(pb, w.dx, 1.0) <= kStepFloor) {
+  if (below_rounding(pb, w.dx, 1.0)) {
     std::copy(w.xb, w.xb + k, pb.x);
     end(kConverged, flag);
     return;
@@ -449,7 +456,7 @@ void broyden_step(const Problem& pb, double theta, double alpha, int64_t* flag) 
   for (int64_t j = 0; j < k; ++j) {
     next[j] = w.dxbar[j] / divisor;
   }
-  if (relative_step(pb, next, 1.0) <= kStepFloor) {
+  if (below_rounding(pb, next, 1.0)) {
     std::copy(w.xb, w.xb + k, pb.x);
     end(kConverged, flag);
     return;
@@ -525,7 +532,7 @@ void judge_newton_trial(const Problem& pb, bool with_jacobian, int64_t* flag) {
   }
   ++s.backtracks;
   if (s.backtracks > kMaxBacktracks || next < kMinLambda ||
-      relative_step(pb, w.dx, next) <= kStepFloor || !place_trial(pb, w.dx, next)) {
+      below_rounding(pb, w.dx, next) || !place_trial(pb, w.dx, next)) {
     std::copy(w.xb, w.xb + k, pb.x);
     end(kNoProgress, flag);
     return;
@@ -650,7 +657,7 @@ extern "C" void HOST_NONLINEAR_SOLVE(
   const double tolerance = std::isfinite(*tol) ? *tol : 0.0;
   bool unit_scale = true;
   for (int64_t i = 0; i < *n; ++i) {
-    unit_scale = unit_scale && scale[i] == 1.0;
+    unit_scale &= scale[i] == 1.0;
   }
   const Problem pb{*n,        x,      upper,     lower, scale, f, jac, views(w22, w23, *n),
                    tolerance, *maxit, unit_scale};

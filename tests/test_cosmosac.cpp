@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -318,6 +319,50 @@ TEST_F(CosmoSacSegments, DerivativeMatchesCentralDifference) {
       }
       EXPECT_EQ(up.dln[static_cast<std::size_t>(a - 1)], kSentinel);  // LDERIV off: untouched
     }
+  }
+}
+
+// The exchange matrix is kept from call to call while everything it depends on is the same.
+// In a sequence of calls on one thread, each differing from the one before in one such
+// input (or in none), every result equals, bit for bit, that of the same call on a fresh
+// thread, whose first call builds the matrix.
+TEST_F(CosmoSacSegments, KeptExchangeMatrixFollowsEveryInput) {
+  struct Call {
+    const char* what;
+    double t;
+    int64_t icsac;
+    int64_t istart_shift;
+    double sigma_shift;
+  };
+  const Call calls[] = {
+      {"first", 298.15, 0, 0, 0.0},          {"same again", 298.15, 0, 0, 0.0},
+      {"temperature", 310.0, 0, 0, 0.0},     {"variant", 310.0, 2, 0, 0.0},
+      {"range", 310.0, 2, 1, 0.0},           {"charge densities", 310.0, 2, 1, 1e-4},
+      {"back to the first", 298.15, 0, 0, 0.0},
+  };
+  const std::vector<double> p = normalised(polar());
+  const int64_t a = support(p).first, b = support(p).second;
+  auto run = [&](const Call& c) {
+    std::vector<double> sig = grid(), pr(p);
+    for (double& v : sig) v += c.sigma_shift;
+    sig.resize(64, 0.0);
+    pr.resize(64, 0.0);
+    SegmentRun r;
+    r.ln.assign(64, kSentinel);
+    r.dln.assign(64, kSentinel);
+    const int64_t istart = a + c.istart_shift, iend = b, lderiv = 1, maxit = 500;
+    const double tol = 1e-8;
+    CRVN_SGAMMA(&istart, &iend, &c.t, sig.data(), pr.data(), &lderiv, r.ln.data(),
+                r.dln.data(), &tol, &maxit, &r.ierr, &c.icsac);
+    return r;
+  };
+  for (const Call& c : calls) {
+    const SegmentRun here = run(c);
+    SegmentRun fresh;
+    std::thread([&] { fresh = run(c); }).join();
+    ASSERT_EQ(here.ierr, 0) << c.what;
+    EXPECT_EQ(here.ln, fresh.ln) << c.what;
+    EXPECT_EQ(here.dln, fresh.dln) << c.what;
   }
 }
 

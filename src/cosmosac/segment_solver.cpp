@@ -1,8 +1,11 @@
 // The COSMO-SAC segment activity solver (see segment_solver.hpp) and CRVN_SGAMMA.
 #include "cosmosac/segment_solver.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -43,16 +46,17 @@ Exchange ion_exchange(int64_t m, int64_t n, double sm, double sn, double t, int6
 // computed by exactly the operations, in the order, of the plain loop.
 
 // s(m) += g psi(m).
-inline void add_column(double* __restrict s, const double* __restrict col, double g,
-                       std::size_t k) {
+[[gnu::always_inline]] inline void add_column(double* __restrict s,
+                                              const double* __restrict col, double g,
+                                              std::size_t k) {
   for (std::size_t m = 0; m < k; ++m) s[m] += g * col[m];
 }
 
 // s(m) = (((s(m) + g0 c0(m)) + g1 c1(m)) + g2 c2(m)) + g3 c3(m).
-inline void add_columns4(double* __restrict s, const double* __restrict c0,
-                         const double* __restrict c1, const double* __restrict c2,
-                         const double* __restrict c3, double g0, double g1, double g2,
-                         double g3, std::size_t k) {
+[[gnu::always_inline]] inline void add_columns4(
+    double* __restrict s, const double* __restrict c0, const double* __restrict c1,
+    const double* __restrict c2, const double* __restrict c3, double g0, double g1, double g2,
+    double g3, std::size_t k) {
   std::size_t m = 0;
   for (; m + 4 <= k; m += 4) {
     double v0 = s[m], v1 = s[m + 1], v2 = s[m + 2], v3 = s[m + 3];
@@ -81,8 +85,10 @@ inline void add_columns4(double* __restrict s, const double* __restrict c0,
 }
 
 // out(m) = (a col(m)) r(m).
-inline void scaled_column(double* __restrict out, const double* __restrict col,
-                          const double* __restrict r, double a, std::size_t k) {
+[[gnu::always_inline]] inline void scaled_column(double* __restrict out,
+                                                 const double* __restrict col,
+                                                 const double* __restrict r, double a,
+                                                 std::size_t k) {
   std::size_t m = 0;
   for (; m + 4 <= k; m += 4) {
     out[m] = a * col[m] * r[m];
@@ -93,17 +99,138 @@ inline void scaled_column(double* __restrict out, const double* __restrict col,
   for (; m < k; ++m) out[m] = a * col[m] * r[m];
 }
 
+// S(m) += G(n) psi(m,n) over the columns n with G(n) non-zero, in order of n, four at a
+// time: each S(m) receives the same additions in the same order as column by column, with
+// a quarter of the loads and stores of S.
+[[gnu::always_inline]] inline void column_sums_body(double* __restrict sum, const double* psi,
+                                                    std::size_t ld, const double* g,
+                                                    std::size_t uk) {
+  std::size_t present[kMaxPoints];
+  std::size_t npresent = 0;
+  for (std::size_t jn = 0; jn < uk; ++jn)
+    if (g[jn] != 0.0) present[npresent++] = jn;
+  std::size_t q = 0;
+  for (; q + 4 <= npresent; q += 4) {
+    add_columns4(sum, psi + ld * present[q], psi + ld * present[q + 1],
+                 psi + ld * present[q + 2], psi + ld * present[q + 3], g[present[q]],
+                 g[present[q + 1]], g[present[q + 2]], g[present[q + 3]], uk);
+  }
+  for (; q < npresent; ++q) add_column(sum, psi + ld * present[q], g[present[q]], uk);
+}
+
+// J(m,n) = dF(m)/d ln Gamma(n) = -G(n) psi(m,n) / S(m) - delta(m,n), leading dimension K;
+// zero in the columns of points without positive probability.
+[[gnu::always_inline]] inline void jacobian_body(double* __restrict jac, const double* psi,
+                                                 std::size_t ld, const double* g,
+                                                 const double* p, const double* rsum,
+                                                 std::size_t uk) {
+  for (std::size_t jn = 0; jn < uk; ++jn) {
+    double* out = jac + uk * jn;
+    if (p[jn] > 0.0) {
+      scaled_column(out, psi + ld * jn, rsum, -g[jn], uk);
+    } else {
+      for (std::size_t jm = 0; jm < uk; ++jm) out[jm] = 0.0;
+    }
+    out[jn] -= 1.0;
+  }
+}
+
+// The system of the temperature derivative at the solution: I + A with
+// A(m,n) = G(n) psi(m,n) / S(m) (leading dimension K, zero in the columns of points without
+// positive probability), and b(m) = -sum_n A(m,n) factor(m,n), the sum in order of n.
+[[gnu::always_inline]] inline void derivative_system_body(
+    double* __restrict a, double* __restrict b, const double* psi, const double* factor,
+    std::size_t ld, const double* g, const double* p, const double* rsum, std::size_t uk) {
+  for (std::size_t j = 0; j < uk; ++j) b[j] = 0.0;
+  for (std::size_t jn = 0; jn < uk; ++jn) {
+    double* __restrict col_a = a + uk * jn;
+    const double* col = psi + ld * jn;
+    const double* fcol = factor + ld * jn;
+    const double gn = g[jn];
+    if (p[jn] > 0.0) {
+      for (std::size_t jm = 0; jm < uk; ++jm) {
+        col_a[jm] = gn * col[jm] * rsum[jm];
+        b[jm] -= fcol[jm] * col_a[jm];
+      }
+    } else {
+      for (std::size_t jm = 0; jm < uk; ++jm) col_a[jm] = 0.0;
+    }
+    col_a[jn] += 1.0;
+  }
+}
+
+// The kernels above, built twice: for the baseline instruction set and, on x86-64, for
+// AVX2 without FMA, so that every element receives the same operations in both and the
+// results are identical. The AVX2 build is chosen once, where the processor has it (a
+// pointer set at load time rather than an ifunc, which the thread sanitizer cannot run).
+using ColumnSums = void (*)(double*, const double*, std::size_t, const double*, std::size_t);
+using Jacobian = void (*)(double*, const double*, std::size_t, const double*, const double*,
+                          const double*, std::size_t);
+using DerivativeSystem = void (*)(double*, double*, const double*, const double*, std::size_t,
+                                  const double*, const double*, const double*, std::size_t);
+
+void column_sums_base(double* sum, const double* psi, std::size_t ld, const double* g,
+                      std::size_t uk) {
+  column_sums_body(sum, psi, ld, g, uk);
+}
+void jacobian_base(double* jac, const double* psi, std::size_t ld, const double* g,
+                   const double* p, const double* rsum, std::size_t uk) {
+  jacobian_body(jac, psi, ld, g, p, rsum, uk);
+}
+void derivative_system_base(double* a, double* b, const double* psi, const double* factor,
+                            std::size_t ld, const double* g, const double* p,
+                            const double* rsum, std::size_t uk) {
+  derivative_system_body(a, b, psi, factor, ld, g, p, rsum, uk);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void column_sums_avx2(double* sum, const double* psi, std::size_t ld,
+                                              const double* g, std::size_t uk) {
+  column_sums_body(sum, psi, ld, g, uk);
+}
+[[gnu::target("avx2")]] void jacobian_avx2(double* jac, const double* psi, std::size_t ld,
+                                           const double* g, const double* p,
+                                           const double* rsum, std::size_t uk) {
+  jacobian_body(jac, psi, ld, g, p, rsum, uk);
+}
+[[gnu::target("avx2")]] void derivative_system_avx2(double* a, double* b, const double* psi,
+                                                    const double* factor, std::size_t ld,
+                                                    const double* g, const double* p,
+                                                    const double* rsum, std::size_t uk) {
+  derivative_system_body(a, b, psi, factor, ld, g, p, rsum, uk);
+}
+
+bool has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+const bool kAvx2 = has_avx2();
+const ColumnSums column_sums = kAvx2 ? column_sums_avx2 : column_sums_base;
+const Jacobian jacobian = kAvx2 ? jacobian_avx2 : jacobian_base;
+const DerivativeSystem derivative_system = kAvx2 ? derivative_system_avx2 : derivative_system_base;
+#else
+const ColumnSums column_sums = column_sums_base;
+const Jacobian jacobian = jacobian_base;
+const DerivativeSystem derivative_system = derivative_system_base;
+#endif
+
 // Library storage of one grid size: the exchange matrix, the per-point vectors, the
-// nonlinear solver's inputs, control words, work and save areas. Rebuilt on every call.
+// nonlinear solver's inputs, control words, work and save areas. Rebuilt on every call, but
+// for the exchange matrix (see build_exchange).
 template <int Grid>
 struct Scratch {
   static constexpr std::size_t kPoints = Grid;
   static_assert(kPoints <= kMaxPoints);
   static constexpr std::size_t kWork = HOST_NLS_WORK_REALS(static_cast<std::size_t>(Grid));
 
-  // Range and temperature of the last build_exchange.
+  // What the matrix held was built for: exchange rule, range, temperature, variant and
+  // the charge densities of the range (by position in the range).
+  bool built = false;
+  ExchangeRule exchange = nullptr;
   int64_t istart = 0, iend = -1, k = 0;
   double t = 0.0;
+  int64_t icsac = 0;
+  std::array<double, kPoints> sigma{};
   // psi(m,n) and (W - T dW/dT)/(R T), leading dimension Grid, by position in the range.
   std::array<double, kPoints * kPoints> psi{};
   std::array<double, kPoints * kPoints> dpsi_factor{};
@@ -174,6 +301,42 @@ void call_nonlinear_solver(Scratch<Grid>& s) {
                        &c[12], &c[13], &c[14], &c[15], &c[14], &s.flag);
 }
 
+// One residual evaluation at the iterate ln (range-relative, uk points): old = ln,
+// G(n) = exp(ln Gamma(n)) p(n), S(m) = sum_n G(n) psi(m,n), 1/S and F(m) = -ln S(m) - old(m).
+// Points without positive probability carry G = 0, so the sums over all points equal the
+// sums over the present ones term by term.
+template <int Grid>
+void residuals(Scratch<Grid>& s, const SolverForm& form, const double* p, const double* ln,
+               std::size_t uk) {
+  constexpr auto ld = static_cast<std::size_t>(Grid);
+  const double* psi = s.psi.data();
+  double* g = s.g.data();
+  double* old = s.old.data();
+  double* sum = s.s.data();
+  double* rsum = s.rs.data();
+  double* f = s.f.data();
+  for (std::size_t j = 0; j < uk; ++j) {
+    old[j] = ln[j];
+    g[j] = p[j] > 0.0 ? std::exp(ln[j]) * p[j] : 0.0;
+    sum[j] = 0.0;
+  }
+  column_sums(sum, psi, ld, g, uk);
+  for (std::size_t j = 0; j < uk; ++j) {
+    double ln_gamma;
+    if (form.guarded_residual) {
+      // Where S is not positive the guarded term is the constant 0: its row of the
+      // Jacobian and of the derivative system reduces to the identity (1/S taken as 0).
+      ln_gamma = sum[j] > 0.0 ? -std::log(sum[j]) : 0.0;
+      rsum[j] = sum[j] > 0.0 ? 1.0 / sum[j] : 0.0;
+      if (std::abs(ln_gamma) <= kGuardedZero) ln_gamma = 0.0;
+    } else {
+      ln_gamma = -std::log(sum[j]);
+      rsum[j] = 1.0 / sum[j];
+    }
+    f[j] = ln_gamma - old[j];
+  }
+}
+
 // The failure record on the host's console unit, laid out as list-directed output: a
 // leading blank, the two texts, the 64-bit integer in a field of 21 columns.
 void write_failure(int64_t maxit) {
@@ -192,10 +355,23 @@ template <int Grid>
 void SegmentSolver<Grid>::build_exchange(const SolverForm& form, int64_t istart, int64_t iend,
                                          double t, const double* sigma, int64_t icsac) {
   Scratch<Grid>& s = scratch<Grid>();
+  // The matrix depends on the exchange rule, the range, T, the variant and the charge
+  // densities of the range alone: where all of them are those of the matrix held (as from
+  // call to call at one temperature), it is not built again.
+  const auto uk = static_cast<std::size_t>(iend - istart + 1);
+  if (s.built && s.exchange == form.exchange && s.istart == istart && s.iend == iend &&
+      std::bit_cast<std::uint64_t>(s.t) == std::bit_cast<std::uint64_t>(t) &&
+      s.icsac == icsac &&
+      std::memcmp(s.sigma.data(), sigma + (istart - 1), uk * sizeof(double)) == 0)
+    return;
+  s.built = false;
+  s.exchange = form.exchange;
   s.istart = istart;
   s.iend = iend;
   s.k = iend - istart + 1;
   s.t = t;
+  s.icsac = icsac;
+  std::copy(sigma + (istart - 1), sigma + iend, s.sigma.data());
   const double rt = kGasConstant * t;
   double* psi = s.psi.data();
   double* factor = s.dpsi_factor.data();
@@ -210,6 +386,7 @@ void SegmentSolver<Grid>::build_exchange(const SolverForm& form, int64_t istart,
       factor[mn] = factor[nm] = (e.w - e.dwdt * t) / rt;
     }
   }
+  s.built = true;
 }
 
 template <int Grid>
@@ -228,7 +405,6 @@ int64_t SegmentSolver<Grid>::solve(const SolverForm& form, const double* psig, b
   const double* psi = s.psi.data();
   double* g = s.g.data();
   double* old = s.old.data();
-  double* sum = s.s.data();
   double* rsum = s.rs.data();
   double* f = s.f.data();
   double* x = s.x.data();
@@ -268,42 +444,17 @@ int64_t SegmentSolver<Grid>::solve(const SolverForm& form, const double* psig, b
   bool ok = false;
   for (int64_t pass = 1;; ++pass) {
     st.passes = pass;
-    // Residuals at the current iterate. Points without positive probability carry G = 0,
-    // so the sums over all points equal the sums over the present ones term by term.
-    for (std::size_t j = 0; j < uk; ++j) {
-      old[j] = ln[j];
-      g[j] = p[j] > 0.0 ? std::exp(ln[j]) * p[j] : 0.0;
-      sum[j] = 0.0;
+    // Residuals at the current iterate. Where the iterate is the previous pass's, bit for
+    // bit (the solver asks for the Jacobian at the point whose residuals it was just given,
+    // as on its first call), G, S and F are the values already held: they are not computed
+    // again.
+    if (pass > 1 && std::memcmp(old, ln, uk * sizeof(double)) == 0) {
+      ++st.reused_passes;
+    } else {
+      residuals(s, form, p, ln, uk);
     }
-    // Columns in order of n, four at a time: each S(m) receives the same additions in the
-    // same order as column by column, with a quarter of the loads and stores of S.
-    std::size_t present[kMaxPoints];
-    std::size_t npresent = 0;
-    for (std::size_t jn = 0; jn < uk; ++jn)
-      if (g[jn] != 0.0) present[npresent++] = jn;
-    std::size_t q = 0;
-    for (; q + 4 <= npresent; q += 4) {
-      add_columns4(sum, psi + ld * present[q], psi + ld * present[q + 1],
-                   psi + ld * present[q + 2], psi + ld * present[q + 3], g[present[q]],
-                   g[present[q + 1]], g[present[q + 2]], g[present[q + 3]], uk);
-    }
-    for (; q < npresent; ++q) add_column(sum, psi + ld * present[q], g[present[q]], uk);
     double e = 0.0;
-    for (std::size_t j = 0; j < uk; ++j) {
-      double ln_gamma;
-      if (form.guarded_residual) {
-        // Where S is not positive the guarded term is the constant 0: its row of the
-        // Jacobian and of the derivative system reduces to the identity (1/S taken as 0).
-        ln_gamma = sum[j] > 0.0 ? -std::log(sum[j]) : 0.0;
-        rsum[j] = sum[j] > 0.0 ? 1.0 / sum[j] : 0.0;
-        if (std::abs(ln_gamma) <= kGuardedZero) ln_gamma = 0.0;
-      } else {
-        ln_gamma = -std::log(sum[j]);
-        rsum[j] = 1.0 / sum[j];
-      }
-      f[j] = ln_gamma - old[j];
-      e += std::abs(f[j]);
-    }
+    for (std::size_t j = 0; j < uk; ++j) e += std::abs(f[j]);
     e /= static_cast<double>(k);
 
     if (substitution && e > kSubstitutionLimit) {
@@ -327,17 +478,7 @@ int64_t SegmentSolver<Grid>::solve(const SolverForm& form, const double* psig, b
         // J(m,n) = dF(m)/d ln Gamma(n) = -G(n) psi(m,n) / S(m) - delta(m,n), leading
         // dimension K; zero in the columns of points without positive probability.
         ++st.jacobian_fills;
-        for (std::size_t jn = 0; jn < uk; ++jn) {
-          double* out = jac + uk * jn;
-          const double* col = psi + ld * jn;
-          const double gn = g[jn];
-          if (p[jn] > 0.0) {
-            scaled_column(out, col, rsum, -gn, uk);
-          } else {
-            for (std::size_t jm = 0; jm < uk; ++jm) out[jm] = 0.0;
-          }
-          out[jn] -= 1.0;
-        }
+        jacobian(jac, psi, ld, g, p, rsum, uk);
       }
       ++st.solver_calls;
       call_nonlinear_solver(s);
@@ -366,23 +507,7 @@ int64_t SegmentSolver<Grid>::solve(const SolverForm& form, const double* psig, b
     // d ln psi(m,n)/dT = (W - T dW/dT)/(R T^2) and A(m,n) = G(n) psi(m,n) / S(m):
     //   (I + A) (T d ln Gamma/dT) = b,  b(m) = -sum_n A(m,n) (W - T dW/dT)/(R T).
     double* b = dlngseg + (i0 - 1);
-    const double* factor = s.dpsi_factor.data();
-    for (std::size_t j = 0; j < uk; ++j) b[j] = 0.0;
-    for (std::size_t jn = 0; jn < uk; ++jn) {
-      double* a = jac + uk * jn;
-      const double* col = psi + ld * jn;
-      const double* fcol = factor + ld * jn;
-      const double gn = g[jn];
-      if (p[jn] > 0.0) {
-        for (std::size_t jm = 0; jm < uk; ++jm) {
-          a[jm] = gn * col[jm] * rsum[jm];
-          b[jm] -= fcol[jm] * a[jm];
-        }
-      } else {
-        for (std::size_t jm = 0; jm < uk; ++jm) a[jm] = 0.0;
-      }
-      a[jn] += 1.0;
-    }
+    derivative_system(jac, b, psi, s.dpsi_factor.data(), ld, g, p, rsum, uk);
     HOST_LINEAR_SOLVE(jac, &s.n, &s.n, b, s.work[3].data());
     for (std::size_t j = 0; j < uk; ++j) b[j] /= s.t;
   }

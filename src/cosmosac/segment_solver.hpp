@@ -12,9 +12,10 @@
 // energy of a pair of grid points is obtained, the divisor of the tolerance handed to the
 // nonlinear solver, the size word at its position 36, and whether the residual guards its
 // logarithm. The grid size is a template parameter and sizes all scratch (thread-local,
-// rebuilt on every call); grids of 51 and 102 points are instantiated, and one of 162
-// points (two halves of 81) for the electrolyte form's widest profiles, whose storage is
-// taken from the heap on a thread's first use of it.
+// rebuilt on every call but for the exchange matrix, which is kept while the exchange rule,
+// range, T, variant and charge densities are those it was built for); grids of 51 and 102
+// points are instantiated, and one of 162 points (two halves of 81) for the electrolyte
+// form's widest profiles, whose storage is taken from the heap on a thread's first use.
 //
 // Use: build the exchange matrix for a range, a temperature and a grid once
 // (`build_exchange`), then solve for one or more profiles on it (`solve_segments`); the
@@ -66,6 +67,7 @@ enum class SolveExit {
 struct SolveStats {
   int64_t passes = 0;               // passes made
   int64_t substitution_passes = 0;  // of which damped substitution
+  int64_t reused_passes = 0;        // passes at the previous pass's iterate (residuals kept)
   int64_t solver_calls = 0;         // nonlinear-solver calls
   int64_t jacobian_fills = 0;       // Jacobians built on the solver's request
   int64_t final_flag = 0;           // reverse-communication flag when the loop ended
