@@ -1,11 +1,15 @@
 // Dense LU solve at the sizes of the segment solvers (34 unknowns: the active range of
-// water + ethanol; 51 and 102: the full grids): the host's HOST_LINEAR_SOLVE (Eigen's
-// partial-pivoting LU in place, unblocked below 80 unknowns, AVX2+FMA build where the
-// processor has it), Eigen PartialPivLU on its own matrix type, and reference LAPACK dgesv.
-// Medians on the shared build machines (AMD EPYC with AVX2, loaded), microseconds for
-// 34 / 51 / 102 unknowns: host 5.7 / 15-22 / 63 (PartialPivLU over a Ref per call, as
-// before: 7.2 / 18 / 94), PartialPivLU 8.3 / 22 / 120, dgesv 13 / 34 / 278. Each iteration restores A and b from a fixed copy, since
-// all three overwrite them; the copy is timed alone as a baseline.
+// water + ethanol; 20 and 51 about it; 102: an electrolyte grid): the host's
+// HOST_LINEAR_SOLVE (its own partial-pivoting LU below 80 unknowns, Eigen's blocked LU
+// above, the AVX2+FMA build where the processor has it), the kernel's factorisation and
+// substitution apart in each build (what the nonlinear solver calls), Eigen PartialPivLU on
+// its own matrix type, and reference LAPACK dgesv. Fastest of 20 runs on the shared build
+// machine (AMD EPYC, loaded; medians some 5-15% above), nanoseconds for 20 / 34 / 51 / 102
+// unknowns: HOST_LINEAR_SOLVE 612 / 1725 / 4511 / 36687, dgesv - / 8728 / 22577 / 153145;
+// AVX2 factorisation (with the copy of A, 30 / 79 / 182 / 791) 466 / 1509 / 4214 / 35798,
+// substitution 132 / 211 / 359 / 1108; baseline build 763 / 2777 / 8239 / 63792 and
+// 161 / 287 / 535 / 1673. Each iteration restores what the routine overwrites from a fixed
+// copy; the copy of A is timed alone as a baseline.
 #include <benchmark/benchmark.h>
 #include <corvane/host.h>
 
