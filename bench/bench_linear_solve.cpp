@@ -1,11 +1,15 @@
 // Dense LU solve at the sizes of the segment solvers (34 unknowns: the active range of
-// water + ethanol; 51 and 102: the full grids): the host's HOST_LINEAR_SOLVE (Eigen's
-// partial-pivoting LU in place, unblocked below 80 unknowns, AVX2+FMA build where the
-// processor has it), Eigen PartialPivLU on its own matrix type, and reference LAPACK dgesv.
-// Medians on the shared build machines (AMD EPYC with AVX2, loaded), microseconds for
-// 34 / 51 / 102 unknowns: host 5.7 / 15-22 / 63 (PartialPivLU over a Ref per call, as
-// before: 7.2 / 18 / 94), PartialPivLU 8.3 / 22 / 120, dgesv 13 / 34 / 278. Each iteration restores A and b from a fixed copy, since
-// all three overwrite them; the copy is timed alone as a baseline.
+// water + ethanol; 20 and 51 about it; 102: an electrolyte grid): the host's
+// HOST_LINEAR_SOLVE (its own partial-pivoting LU below 80 unknowns, Eigen's blocked LU
+// above, the AVX2+FMA build where the processor has it), the kernel's factorisation and
+// substitution apart in each build (what the nonlinear solver calls), Eigen PartialPivLU on
+// its own matrix type, and reference LAPACK dgesv. Fastest of 20 runs on the shared build
+// machine (AMD EPYC, loaded; medians some 5-15% above), nanoseconds for 20 / 34 / 51 / 102
+// unknowns: HOST_LINEAR_SOLVE 612 / 1725 / 4511 / 36687, dgesv - / 8728 / 22577 / 153145;
+// AVX2 factorisation (with the copy of A, 30 / 79 / 182 / 791) 466 / 1509 / 4214 / 35798,
+// substitution 132 / 211 / 359 / 1108; baseline build 763 / 2777 / 8239 / 63792 and
+// 161 / 287 / 535 / 1673. Each iteration restores what the routine overwrites from a fixed
+// copy; the copy of A is timed alone as a baseline.
 #include <benchmark/benchmark.h>
 #include <corvane/host.h>
 
@@ -14,6 +18,8 @@
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "lu_kernel.hpp"
 
 extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv,
                        double* b, const int* ldb, int* info);
@@ -98,8 +104,62 @@ void BM_LapackDgesv(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Copy)->Arg(34)->Arg(51)->Arg(102);
-BENCHMARK(BM_HostLinearSolve)->Arg(34)->Arg(51)->Arg(102);
+// The two halves of the kernel that the nonlinear solver calls apart, in each build: the
+// factorisation (A restored every iteration, as in BM_Copy) and one substitution with
+// factors kept (b restored every iteration).
+using FactorFn = bool (*)(double*, std::int64_t, std::int64_t, int*);
+using SubstituteFn = void (*)(const double*, std::int64_t, std::int64_t, const int*, double*);
+
+void factor(benchmark::State& state, FactorFn fn) {
+  Problem p(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    p.reset();
+    benchmark::DoNotOptimize(fn(p.a.data(), p.n, p.n, p.ipiv.data()));
+    benchmark::ClobberMemory();
+  }
+}
+
+void substitute(benchmark::State& state, FactorFn factor_fn, SubstituteFn fn) {
+  Problem p(static_cast<int>(state.range(0)));
+  p.reset();
+  if (!factor_fn(p.a.data(), p.n, p.n, p.ipiv.data())) state.SkipWithError("singular");
+  for (auto _ : state) {
+    std::copy(p.b0.begin(), p.b0.end(), p.b.begin());
+    fn(p.a.data(), p.n, p.n, p.ipiv.data(), p.b.data());
+    benchmark::DoNotOptimize(p.b.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+namespace kernel = corvane::host::lu_kernel;
+
+void BM_FactorGeneric(benchmark::State& state) { factor(state, kernel::factor_generic); }
+void BM_SubstituteGeneric(benchmark::State& state) {
+  substitute(state, kernel::factor_generic, kernel::substitute_generic);
+}
+BENCHMARK(BM_FactorGeneric)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+BENCHMARK(BM_SubstituteGeneric)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+#if defined(CORVANE_HOST_LU_AVX2)
+void BM_FactorAvx2(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
+    state.SkipWithError("no AVX2 and FMA");
+    return;
+  }
+  factor(state, kernel::factor_avx2);
+}
+void BM_SubstituteAvx2(benchmark::State& state) {
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
+    state.SkipWithError("no AVX2 and FMA");
+    return;
+  }
+  substitute(state, kernel::factor_avx2, kernel::substitute_avx2);
+}
+BENCHMARK(BM_FactorAvx2)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+BENCHMARK(BM_SubstituteAvx2)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+#endif
+
+BENCHMARK(BM_Copy)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+BENCHMARK(BM_HostLinearSolve)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
 BENCHMARK(BM_EigenPartialPivLU)->Arg(34)->Arg(51)->Arg(102);
 BENCHMARK(BM_LapackDgesv)->Arg(34)->Arg(51)->Arg(102);
 

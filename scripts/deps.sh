@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libeigen3-dev nlohmann-json3-dev
           libcli11-dev
+          liblapack-dev  # reference LAPACK: the LU tests' and bench_linear_solve's comparison
           python3 python3-numpy python3-matplotlib)  # the Python package, its tests and plots
 # clang++ with its sanitizer and libFuzzer runtimes: the sanitizer, fuzzing and
 # ThreadSanitizer stages of scripts/test.sh.

@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "lu_kernel.hpp"
+
+extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda, int* ipiv,
+                       double* b, const int* ldb, int* info);
+
 namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
@@ -280,6 +285,195 @@ TEST(LinearSolve, SingularOrInvalidInputLeavesTheRightHandSide) {
   std::vector<double> b = {1, 1};
   HOST_LINEAR_SOLVE(a.data(), &n, &n, b.data(), nullptr);
   EXPECT_EQ(b, (std::vector<double>{1, 1}));
+}
+
+// Both builds of the LU kernel (the one the processor cannot run skipped), called directly.
+struct LuKernel {
+  const char* name;
+  bool (*factor)(double*, int64_t, int64_t, int*);
+  void (*substitute)(const double*, int64_t, int64_t, const int*, double*);
+  bool (*factor_solve)(double*, int64_t, int64_t, double*);
+};
+
+std::vector<LuKernel> lu_kernels() {
+  namespace k = corvane::host::lu_kernel;
+  std::vector<LuKernel> kernels = {
+      {"generic", k::factor_generic, k::substitute_generic, k::factor_solve_generic}};
+#if defined(CORVANE_HOST_LU_AVX2)
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+    kernels.push_back({"avx2", k::factor_avx2, k::substitute_avx2, k::factor_solve_avx2});
+  }
+#endif
+  return kernels;
+}
+
+// Normwise backward error of y for A y = b: ||A y - b|| / (||A|| ||y|| + ||b||), max norms,
+// the residual summed in long double.
+double backward_error(const std::vector<double>& a, int64_t n, int64_t lda,
+                      const std::vector<double>& y, const std::vector<double>& b) {
+  double a_norm = 0, y_norm = 0, b_norm = 0, r_norm = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    long double r = -static_cast<long double>(b[i]);
+    double row = 0;
+    for (int64_t j = 0; j < n; ++j) {
+      r += static_cast<long double>(a[i + j * lda]) * y[j];
+      row += std::fabs(a[i + j * lda]);
+    }
+    a_norm = std::max(a_norm, row);
+    r_norm = std::max(r_norm, static_cast<double>(std::fabs(r)));
+    y_norm = std::max(y_norm, std::fabs(y[i]));
+    b_norm = std::max(b_norm, std::fabs(b[i]));
+  }
+  return r_norm / (a_norm * y_norm + b_norm);
+}
+
+// Matrices of the kinds the kernel must handle: uniform random entries (pivoting matters),
+// positive entries with a unit diagonal (the segment solvers' shape), the same scaled into
+// the subnormal range (pivots whose reciprocal overflows), and ill-conditioned ones
+// (Hilbert matrices, condition ~1e13 at order 10 and beyond 1e16 from 13 on).
+std::vector<double> lu_case(const std::string& kind, int64_t n, int64_t lda, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> a(static_cast<std::size_t>(lda * n), 7777.0);
+  for (int64_t j = 0; j < n; ++j) {
+    for (int64_t i = 0; i < n; ++i) {
+      double& v = a[i + j * lda];
+      if (kind == "random") {
+        v = u(rng);
+      } else if (kind == "segment" || kind == "subnormal") {
+        v = (u(rng) + 1.0) / static_cast<double>(2 * n) + (i == j ? 1.0 : 0.0);
+        if (kind == "subnormal") v *= 1e-310;
+      } else {
+        v = 1.0 / static_cast<double>(i + j + 1);
+      }
+    }
+  }
+  return a;
+}
+
+TEST(LuKernel, AgreesWithLapackToRoundingAndLeavesPaddingAlone) {
+  struct Case {
+    std::string kind;
+    int64_t n, lda;
+  };
+  std::vector<Case> cases;
+  for (int64_t n : {1, 2, 3, 4, 5, 7, 8, 9, 20, 33, 34, 35, 51, 79, 80, 102, 162}) {
+    cases.push_back({"random", n, n});
+    cases.push_back({"segment", n, n + 3});
+  }
+  for (int64_t n : {6, 10, 13, 20, 34}) cases.push_back({"Hilbert", n, n + 1});
+  for (int64_t n : {3, 9, 34}) cases.push_back({"subnormal", n, n});
+  for (const LuKernel& kernel : lu_kernels()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << kernel.name << " " << c.kind << " n " << c.n << " lda "
+                                      << c.lda);
+      const int64_t n = c.n, lda = c.lda;
+      const std::vector<double> a0 = lu_case(c.kind, n, lda, static_cast<unsigned>(n));
+      std::vector<double> b0(n);
+      for (int64_t i = 0; i < n; ++i) {
+        b0[i] = std::cos(static_cast<double>(3 * i + 1)) * (c.kind == "subnormal" ? 1e-310 : 1.0);
+      }
+
+      std::vector<double> a = a0;
+      std::vector<int> rows(n, -1);
+      ASSERT_TRUE(kernel.factor(a.data(), n, lda, rows.data()));
+      std::vector<double> y = b0;
+      kernel.substitute(a.data(), n, lda, rows.data(), y.data());
+      // Subnormal entries carry fewer digits: their residual is only checked against LAPACK.
+      if (c.kind != "subnormal") {
+        EXPECT_LT(backward_error(a0, n, lda, y, b0), 4 * kEps);
+      }
+      for (int64_t j = 0; j < n; ++j) {
+        for (int64_t i = n; i < lda; ++i) EXPECT_EQ(a[i + j * lda], 7777.0);
+      }
+      // The fused form gives the same numbers as factor-then-substitute.
+      std::vector<double> a_fused = a0;
+      std::vector<double> y_fused = b0;
+      ASSERT_TRUE(kernel.factor_solve(a_fused.data(), n, lda, y_fused.data()));
+      EXPECT_EQ(y_fused, y);
+      EXPECT_EQ(a_fused, a);
+
+      // Reference LAPACK: the same pivots (the first entry of largest magnitude), factors
+      // and solution equal to rounding (the Hilbert matrices' solutions only as far as
+      // their condition allows).
+      std::vector<double> a_ref = a0;
+      std::vector<double> y_ref = b0;
+      std::vector<int> ipiv(n);
+      const int n_int = static_cast<int>(n), lda_int = static_cast<int>(lda), nrhs = 1;
+      int info = -1;
+      dgesv_(&n_int, &nrhs, a_ref.data(), &lda_int, ipiv.data(), y_ref.data(), &n_int, &info);
+      ASSERT_EQ(info, 0);
+      if (c.kind != "Hilbert") {
+        for (int64_t k = 0; k < n; ++k) EXPECT_EQ(rows[k] + 1, ipiv[k]) << "step " << k;
+        double factor_gap = 0, solution_gap = 0, y_norm = 0;
+        for (int64_t j = 0; j < n; ++j) {
+          for (int64_t i = 0; i < n; ++i) {
+            factor_gap = std::max(factor_gap, std::fabs(a[i + j * lda] - a_ref[i + j * lda]));
+          }
+          solution_gap = std::max(solution_gap, std::fabs(y[j] - y_ref[j]));
+          y_norm = std::max(y_norm, std::fabs(y_ref[j]));
+        }
+        if (c.kind == "subnormal") {
+          EXPECT_LT(solution_gap, 1e-9 * y_norm);
+        } else {
+          EXPECT_LT(factor_gap, 1e-12);
+          EXPECT_LT(solution_gap, 1e-12 * y_norm);
+        }
+      } else {
+        EXPECT_LT(backward_error(a0, n, lda, y_ref, b0), 4 * kEps);
+      }
+    }
+  }
+}
+
+TEST(LuKernel, PivotsOnTheFirstLargestMagnitudeAndRefusesBadPivots) {
+  struct Case {
+    const char* name;
+    int64_t n;
+    std::vector<double> a;  // column-major
+    bool ok;
+    int first_row;  // the row exchanged with row 0 at step 0
+  };
+  // Orders past a vector's width so that the search runs over whole vectors and a tail.
+  auto column = [](std::vector<double> first, int64_t n) {
+    std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
+    for (int64_t i = 0; i < n; ++i) {
+      a[i] = first[i];
+      for (int64_t j = 1; j < n; ++j) a[i + j * n] = (i == j ? 2.0 : 0.0);
+    }
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"tie, the first kept", 6, column({1, -3, 0.5, 3, -3, 2}, 6), true, 1},
+      {"largest in the tail", 6, column({1, 2, 3, -0.5, 2, -4}, 6), true, 5},
+      {"largest first", 5, column({-9, 2, 3, 9, 1}, 5), true, 0},
+      {"zero column", 6, column({0, 0, 0, 0, 0, 0}, 6), false, -1},
+      {"NaN below the diagonal", 6, column({1, 2, NAN, 1, 1, 1}, 6), false, -1},
+      {"NaN on the diagonal", 5, column({NAN, 2, 3, 1, 1}, 5), false, -1},
+      {"infinite entry", 6, column({1, 2, 3, INFINITY, 1, 1}, 6), false, -1},
+      // The second column twice the first: an exactly zero pivot at the second step (with
+      // multipliers 1/4 and 1/2 the elimination cancels exactly, fused or not).
+      {"singular at the second step", 3, {1, 2, 4, 2, 4, 8, 0, 1, 1}, false, -1},
+  };
+  for (const LuKernel& kernel : lu_kernels()) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << kernel.name << ": " << c.name);
+      std::vector<double> a = c.a;
+      std::vector<int> rows(c.n, -1);
+      const bool ok = kernel.factor(a.data(), c.n, c.n, rows.data());
+      EXPECT_EQ(ok, c.ok);
+      if (c.ok) {
+        EXPECT_EQ(rows[0], c.first_row);
+      }
+      a = c.a;
+      std::vector<double> b(c.n, 1.25);
+      const std::vector<double> b0 = b;
+      EXPECT_EQ(kernel.factor_solve(a.data(), c.n, c.n, b.data()), c.ok);
+      if (!c.ok) {
+        EXPECT_EQ(b, b0);
+      }
+    }
+  }
 }
 
 // ---- Nonlinear solver ----------------------------------------------------------------------
