@@ -483,14 +483,14 @@ void judge_newton_trial(const Problem& pb, bool with_jacobian, int64_t* flag) {
   const double phi_trial = half_norm2(pb.f, k);
   const bool finite = std::isfinite(phi_trial);
   const double lambda = s.lambda;
+  if (finite && residual_converged(pb, phi_trial)) {
+    end(kConverged, flag);
+    return;
+  }
   double theta = std::numeric_limits<double>::infinity();
   if (finite) {
     correction(pb, pb.f, w.dxbar);
     theta = norm(pb, w.dxbar) / s.dx_norm;
-  }
-  if (finite && residual_converged(pb, phi_trial)) {
-    end(kConverged, flag);
-    return;
   }
   if (theta <= 1.0 - 0.25 * lambda) {
     take_point(pb, phi_trial);
