@@ -30,6 +30,16 @@ def _raise(status, err):
     raise Error(text, status)
 
 
+def _handle(make, *args):
+    """A handle from a C constructor taking (args..., error buffer, its size); Error when it
+    gives none."""
+    err = ctypes.create_string_buffer(_ERRLEN)
+    h = make(*args, err, _ERRLEN)
+    if not h:
+        _raise(_native.BAD_INPUT, err)
+    return h
+
+
 def _warnings(err):
     text = err.value.decode("utf-8", "replace")
     return [w for w in text.split("\n") if w]
@@ -86,19 +96,11 @@ class Model:
     @classmethod
     def from_json(cls, description):
         """From JSON text or a dict."""
-        err = ctypes.create_string_buffer(_ERRLEN)
-        h = _native.lib().corvane_model_from_json(_text(description).encode(), err, _ERRLEN)
-        if not h:
-            _raise(_native.BAD_INPUT, err)
-        return cls(h)
+        return cls(_handle(_native.lib().corvane_model_from_json, _text(description).encode()))
 
     @classmethod
     def from_file(cls, path):
-        err = ctypes.create_string_buffer(_ERRLEN)
-        h = _native.lib().corvane_model_from_file(str(path).encode(), err, _ERRLEN)
-        if not h:
-            _raise(_native.BAD_INPUT, err)
-        return cls(h)
+        return cls(_handle(_native.lib().corvane_model_from_file, str(path).encode()))
 
     def __del__(self):
         h = getattr(self, "_h", None)
@@ -216,11 +218,8 @@ class VleSystem:
 
     def __init__(self, model, vapour_pressure):
         """model: a Model; vapour_pressure: {component: correlation} (see antoine, dippr101)."""
-        err = ctypes.create_string_buffer(_ERRLEN)
-        h = _native.lib().corvane_vle_from_model(model._h, _text(vapour_pressure).encode(), err, _ERRLEN)
-        if not h:
-            _raise(_native.BAD_INPUT, err)
-        self._init(h)
+        self._init(_handle(_native.lib().corvane_vle_from_model, model._h,
+                           _text(vapour_pressure).encode()))
         self.model = model
 
     def _init(self, h):
@@ -230,27 +229,20 @@ class VleSystem:
                            for i in range(L.corvane_vle_size(self._h))]
 
     @classmethod
-    def from_json(cls, case):
-        """From a VLE case (JSON text or dict: a model description with "vapour_pressure")."""
-        err = ctypes.create_string_buffer(_ERRLEN)
-        h = _native.lib().corvane_vle_from_json(_text(case).encode(), err, _ERRLEN)
-        if not h:
-            _raise(_native.BAD_INPUT, err)
+    def _own(cls, h):
         s = cls.__new__(cls)
         s._init(h)
         s.model = None
         return s
 
     @classmethod
+    def from_json(cls, case):
+        """From a VLE case (JSON text or dict: a model description with "vapour_pressure")."""
+        return cls._own(_handle(_native.lib().corvane_vle_from_json, _text(case).encode()))
+
+    @classmethod
     def from_file(cls, path):
-        err = ctypes.create_string_buffer(_ERRLEN)
-        h = _native.lib().corvane_vle_from_file(str(path).encode(), err, _ERRLEN)
-        if not h:
-            _raise(_native.BAD_INPUT, err)
-        s = cls.__new__(cls)
-        s._init(h)
-        s.model = None
-        return s
+        return cls._own(_handle(_native.lib().corvane_vle_from_file, str(path).encode()))
 
     def __del__(self):
         h = getattr(self, "_h", None)
