@@ -53,38 +53,45 @@ bool lu_solve(double* a, std::int64_t n, std::int64_t lda, double* b, double* sa
   return true;
 }
 
-bool lu_factor(double* a, std::int64_t n, std::int64_t lda, double* rows) {
-  constexpr std::int64_t kStackOrder = 128;
-  std::array<int, kStackOrder> stack_rows;
-  std::vector<int> heap_rows;
-  int* r = stack_rows.data();
-  if (n > kStackOrder) {
-    heap_rows.resize(static_cast<std::size_t>(n));
-    r = heap_rows.data();
+// Row transpositions as the kernels take them: on the stack up to the orders the library
+// uses, else on the heap.
+class RowBuffer {
+ public:
+  explicit RowBuffer(std::int64_t n) {
+    if (n > kStackOrder) {
+      heap_.resize(static_cast<std::size_t>(n));
+      rows_ = heap_.data();
+    }
   }
-  if (!factor_kernel(a, n, lda, r)) {
+  RowBuffer(const RowBuffer&) = delete;
+  RowBuffer& operator=(const RowBuffer&) = delete;
+  int* data() { return rows_; }
+
+ private:
+  static constexpr std::int64_t kStackOrder = 128;
+  std::array<int, kStackOrder> stack_;
+  std::vector<int> heap_;
+  int* rows_ = stack_.data();
+};
+
+bool lu_factor(double* a, std::int64_t n, std::int64_t lda, double* rows) {
+  RowBuffer r(n);
+  if (!factor_kernel(a, n, lda, r.data())) {
     return false;
   }
   for (std::int64_t k = 0; k < n; ++k) {
-    rows[k] = static_cast<double>(r[k]);
+    rows[k] = static_cast<double>(r.data()[k]);
   }
   return true;
 }
 
 void lu_substitute(const double* lu, std::int64_t n, std::int64_t lda, const double* rows,
                    double* b) {
-  constexpr std::int64_t kStackOrder = 128;
-  std::array<int, kStackOrder> stack_rows;
-  std::vector<int> heap_rows;
-  int* r = stack_rows.data();
-  if (n > kStackOrder) {
-    heap_rows.resize(static_cast<std::size_t>(n));
-    r = heap_rows.data();
-  }
+  RowBuffer r(n);
   for (std::int64_t k = 0; k < n; ++k) {
-    r[k] = static_cast<int>(rows[k]);
+    r.data()[k] = static_cast<int>(rows[k]);
   }
-  substitute_kernel(lu, n, lda, r, b);
+  substitute_kernel(lu, n, lda, r.data(), b);
 }
 
 }  // namespace corvane::host
