@@ -21,6 +21,7 @@
 #include "frame/preconditions.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "nrtlsac/long_range.hpp"
 #include "nrtlsac/segment.hpp"
 
 namespace corvane::nrtlsac {
@@ -84,9 +85,6 @@ int64_t first_position(const frame::Frame& f, int64_t c) {
     if (f.global(i) == c) return i;
   return 1;
 }
-
-// ln(phi) + 1 - phi.
-double flory_huggins_term(double phi) { return std::log(phi) + 1.0 - phi; }
 
 // The E term of an ion: its cation value for a positive charge, the anion value otherwise.
 double ion_value(const Species& v, double z) { return z > 0.0 ? v[kCation] : v[kAnion]; }
@@ -214,7 +212,7 @@ void evaluate(Call& c, double* gama, double* gpair, double* dgama, double* dgpai
         double v = 0.0;
         for (int64_t m = 1; m <= 5; ++m) v += x(m, col) * (pure(m, pr) - pure(m, pc));
         if (combinatorial && rtot[pc - 1] != 0.0 && rtot[pr - 1] != 0.0)
-          v += flory_huggins_term(rtot[pc - 1] / rtot[pr - 1]);
+          v += flory_huggins_value(rtot[pc - 1] / rtot[pr - 1]);
         gpair[f.pair_index(l, h)] = clamp_ln_gamma(v);
       }
     }
@@ -227,14 +225,14 @@ void evaluate(Call& c, double* gama, double* gpair, double* dgama, double* dgpai
     for (int64_t j = 1; j <= f.n; ++j) r += f.xi(j) * rtot[j - 1];
     if (r != 0.0)
       for (int64_t i = 1; i <= f.n; ++i)
-        if (rtot[i - 1] != 0.0) comb[i - 1] = flory_huggins_term(rtot[i - 1] / r);
+        if (rtot[i - 1] != 0.0) comb[i - 1] = flory_huggins_value(rtot[i - 1] / r);
     if (c.ielec >= 1) {
       double rref = 0.0;
       for (int64_t j = 1; j <= f.n; ++j) rref += ref[j - 1] * rtot[j - 1];
       if (rref != 0.0)
         for (int64_t i = 1; i <= f.n; ++i)
           if (rtot[i - 1] != 0.0 && c.ionref[f.global(i) - 1] != 0)
-            comb[i - 1] -= flory_huggins_term(rtot[i - 1] / rref);
+            comb[i - 1] -= flory_huggins_value(rtot[i - 1] / rref);
     }
   }
 

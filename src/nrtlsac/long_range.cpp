@@ -45,8 +45,7 @@ void flory_huggins(const double* y, const double* r, int64_t n, double* out) {
       out[i] = 0.0;
       continue;
     }
-    const double phi = r[i] / total;
-    out[i] = std::log(phi) + 1.0 - phi;
+    out[i] = flory_huggins_value(r[i] / total);
   }
 }
 

@@ -8,6 +8,7 @@
 // 2 pi N_A = 3.784054634928308e24 1/mol); V is a molar volume in cm3/mol.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "nrtlsac/segment.hpp"
@@ -34,6 +35,9 @@ Species pdh_segment_term(double t, double v, double eps, const Species& s, bool 
 // all zero when the ionic strength of s is 0. EPSW = 0 (no reference solvent) gives zero
 // values instead of dividing by it.
 Species born_segment_term(double t, double eps, double epsw, const Species& s);
+
+// The Flory-Huggins value ln(phi) + 1 - phi of a total-to-mean ratio phi.
+inline double flory_huggins_value(double phi) { return std::log(phi) + 1.0 - phi; }
 
 // Flory-Huggins values for the composition y (n listed components, totals r):
 // value i = ln(r_i / R) + 1 - r_i / R with R = sum_j y_j r_j; 0 where r_i = 0 and for
