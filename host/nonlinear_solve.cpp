@@ -254,8 +254,7 @@ double finish_band(const Problem& pb) { return 100.0 * std::sqrt(pb.tol); }
 bool below_rounding(const Problem& pb, const double* v, double lambda) {
   bool below = true;
   for (int64_t i = 0; i < pb.k; ++i) {
-    const double size =
-        std::max(std::fabs(pb.w.xb[i]), pb.unit_scale ? 1.0 : scale_of(pb, i));
+    const double size = std::max(std::fabs(pb.w.xb[i]), scale_of(pb, i));
     below &= std::fabs(lambda * v[i]) <= kStepFloor * size;
   }
   return below;
