@@ -69,64 +69,106 @@ struct RedlichKister {
   }
 };
 
-TEST(RedlichKister, BinaryWithA0OnlyAndTheEqualFractionQuirk) {
+TEST(RedlichKister, BinaryWithA0OnlyIsContinuousThroughEqualFractions) {
   RedlichKister m(2);
   m.set(1, 2, {150.0, 0.3});
   const double t = 300.0, a0 = 150.0 / t + 0.3;
-  for (const double x1 : {0.0, 0.2, 0.7, 1.0}) {
+  for (const double x1 : {0.0, 0.2, 0.5, 0.7, 1.0}) {
     m.eval(t, {x1, 1.0 - x1}, {1, 2}, 1);
     EXPECT_NEAR(m.gama[0], a0 * (1 - x1) * (1 - x1), 1e-14) << x1;
     EXPECT_NEAR(m.gama[1], a0 * x1 * x1, 1e-14) << x1;
   }
-  // Exactly equal mole fractions: the A0 contributions vanish.
   m.eval(t, {0.5, 0.5}, {1, 2}, 1);
-  EXPECT_EQ(m.gama[0], 0.0);
-  EXPECT_EQ(m.gama[1], 0.0);
+  EXPECT_DOUBLE_EQ(m.gama[0], a0 / 4);
+  EXPECT_DOUBLE_EQ(m.gama[1], a0 / 4);
 }
 
-// At exactly equal x1 and x2 the A0 term of the pair drops out of ln gamma; along the line
-// x1 = x2 (moving n_3) the values are those of the pair without A0, and so are the
-// composition derivatives: the exact derivative of the returned values there.
-TEST(RedlichKister, CompositionDerivativesAtEqualFractionsLeaveA0Out) {
-  const std::vector<double> others = {100.0, 0.2, -30.0, 0.15, 10.0, -0.05, 0.0, 0.08, 5.0, 0.02};
-  const auto model = [&](double a0) {
-    RedlichKister m(3);
-    std::vector<double> p12 = others;
-    p12[1] = a0;
-    m.set(1, 2, p12);
-    m.set(1, 3, {-50.0, 0.6, 20.0, -0.1, 0.0, 0.2, -8.0, 0.0, 0.0, 0.04});
-    m.set(2, 3, {80.0, -0.4, 0.0, 0.3, 15.0, 0.0, 0.0, -0.06, 2.0, 0.0});
-    return m;
-  };
+// The bundled example's pair (A0 = 0.285, A1 = -0.087) at x1 = 0.5 and on either side of it.
+TEST(RedlichKister, EqualFractionsGiveTheLimitFromEitherSide) {
+  RedlichKister m(2);
+  m.set(1, 2, {0.0, 0.285, 0.0, -0.087});
+  const double t = 323.15;
+  m.eval(t, {0.5, 0.5}, {1, 2}, 1);
+  const std::vector<double> mid = m.gama;
+  for (const double h : {-1e-12, 1e-12}) {
+    m.eval(t, {0.5 + h, 0.5 - h}, {1, 2}, 1);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(m.gama[i], mid[i], 1e-11) << h << " " << i;
+  }
+  // Hand-derived: ln gamma_1 = x2^2 (A0 + A1 (3 x1 - x2)) - ... at x1 = x2 = 1/2 is
+  // (A0 + A1)/4 and ln gamma_2 = (A0 - A1)/4.
+  EXPECT_NEAR(mid[0], (0.285 - 0.087) / 4, 1e-15);
+  EXPECT_NEAR(mid[1], (0.285 + 0.087) / 4, 1e-15);
+}
+
+// Five terms on every pair of a ternary: with two equal mole fractions the values are the
+// derivatives of the excess Gibbs energy, as everywhere, and the composition derivatives
+// match central differences of the returned values in every mole number.
+TEST(RedlichKister, TernaryWithTwoEqualFractionsIsTheLimit) {
+  RedlichKister m(3);
+  m.set(1, 2, {100.0, 0.2, -30.0, 0.15, 10.0, -0.05, 0.0, 0.08, 5.0, 0.02});
+  m.set(1, 3, {-50.0, 0.6, 20.0, -0.1, 0.0, 0.2, -8.0, 0.0, 0.0, 0.04});
+  m.set(2, 3, {80.0, -0.4, 0.0, 0.3, 15.0, 0.0, 0.0, -0.06, 2.0, 0.0});
   const double t = 320.0;
-  const std::vector<double> x = {0.3, 0.3, 0.4};
   const std::vector<int64_t> idx = {1, 2, 3};
-  const auto dn = [&](RedlichKister& m) {
+  for (const std::vector<double>& x :
+       {std::vector<double>{0.3, 0.3, 0.4}, std::vector<double>{0.25, 0.5, 0.25}}) {
+    m.eval(t, x, idx, 1);
+    const std::vector<double> at = m.gama;
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(at[i], m.lngamma_from_ge(t, x, idx, i), 1e-8) << x[0] << " " << i + 1;
     const int64_t n = 3;
     std::vector<double> d(9, -1.0);
     int64_t status = 0;
     CRVN_XDGDN(&n, d.data(), &status);
     m.eval(t, x, idx, 1);
     EXPECT_EQ(status, 1);
-    return d;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(m.gama[i], at[i]);
+    const double h = 1e-6;
+    for (std::size_t l = 0; l < 3; ++l) {
+      const auto moved = [&](double step) {
+        std::vector<double> y = x;
+        y[l] += step;
+        for (double& v : y) v /= 1.0 + step;
+        m.eval(t, y, idx, 1);
+        return m.gama;
+      };
+      const std::vector<double> up = moved(h), down = moved(-h);
+      for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(d[i + 3 * l], (up[i] - down[i]) / (2 * h), 1e-7)
+            << "d ln gamma_" << i + 1 << "/d n_" << l + 1 << " at x1 = " << x[0];
+    }
+  }
+}
+
+// Off equal fractions the values are those of earlier releases bit for bit (recorded from
+// the build before the equal-fraction case was mended).
+TEST(RedlichKister, ValuesOffEqualFractionsKeepTheirBits) {
+  struct Row {
+    double t;
+    int64_t n;
+    std::vector<double> x, lng;
   };
-  RedlichKister with = model(0.9), without = model(0.0);
-  const std::vector<double> d = dn(with), d0 = dn(without);
-  for (std::size_t k = 0; k < 9; ++k) EXPECT_NEAR(d[k], d0[k], 1e-13) << k;
-  // n_3 moved alone keeps x1 and x2 bit for bit equal.
-  const double h = 1e-6;
-  const auto moved = [&](double step) {
-    std::vector<double> y = x;
-    y[2] += step;
-    for (double& v : y) v /= 1.0 + step;
-    EXPECT_EQ(y[0], y[1]);
-    with.eval(t, y, idx, 1);
-    return with.gama;
+  const Row rows[] = {
+      {300, 2, {0.3, 0.7}, {0x1.19ef836964d6dp-2, 0x1.161a1db877ab2p-5}},
+      {307, 2, {0.5 - 1e-9, 0.5 + 1e-9}, {0x1.27f152f5cf8a6p-3, 0x1.e4d0cd524090dp-4}},
+      {314, 2, {0.1, 0.9}, {0x1.85a08e19caab2p-2, 0x1.76097de840facp-10}},
+      {321, 2, {0.999, 0.001}, {0x1.8876104d694p-20, 0x1.52e0ef832a5c9p-1}},
+      {328, 3, {0.2, 0.45, 0.35}, {0x1.47802ecd632e5p-2, 0x1.1a2d5df228db4p-5, -0x1.108ec608dbfe6p-4}},
+      {335, 3, {0.6, 0.1, 0.3}, {0x1.9040dcbc77d14p-4, 0x1.2554c1f5ffabfp-3, 0x1.dac0f9103b5a6p-4}},
+      {349, 3, {0.25, 0.5, 0.25000000000000006},
+       {0x1.18cdf39e3c625p-2, 0x1.407cd1066cf9p-5, -0x1.a3d42a22362a4p-5}},
+      {356, 3, {1e-12, 0.4, 0.599999999999},
+       {0x1.2d63c491895c5p-1, -0x1.26c21c8cbd3cp-8, -0x1.71a3df22eada5p-4}},
+      {363, 3, {0.7, 0.2, 0.1}, {0x1.015d60c5715c8p-4, 0x1.b35d632de20e2p-3, 0x1.75bf46ed8302dp-3}},
   };
-  const std::vector<double> up = moved(h), down = moved(-h);
-  for (std::size_t i = 0; i < 3; ++i)
-    EXPECT_NEAR(d[i + 6], (up[i] - down[i]) / (2 * h), 1e-6 * std::max(1.0, std::abs(d[i + 6])))
-        << "d ln gamma_" << i + 1 << "/d n_3";
+  RedlichKister m(3);
+  m.set(1, 2, {100.0, 0.2, -30.0, 0.15, 10.0, -0.05, 0.0, 0.08, 5.0, 0.02});
+  m.set(1, 3, {-50.0, 0.6, 20.0, -0.1, 0.0, 0.2, -8.0, 0.0, 0.0, 0.04});
+  m.set(2, 3, {80.0, -0.4, 0.0, 0.3, 15.0, 0.0, 0.0, -0.06, 2.0, 0.0});
+  for (const Row& r : rows) {
+    m.eval(r.t, r.x, r.n == 2 ? std::vector<int64_t>{1, 2} : std::vector<int64_t>{1, 2, 3}, 1);
+    for (std::size_t i = 0; i < r.lng.size(); ++i) EXPECT_EQ(m.gama[i], r.lng[i]) << r.t << " " << i;
+  }
 }
 
 TEST(RedlichKister, ValuesAreTheDerivativesOfTheExcessGibbsEnergy) {

@@ -2,19 +2,18 @@
 //   G^E/RT = sum over pairs i < j of x_i x_j sum_k A_k(i,j) (x_i - x_j)^k,  k = 0..4,
 // with A_k = P(2k+1)/T + P(2k+2) read from RKPAR for the pair in list order. ln gamma only:
 // no analytic temperature derivative (DGAMA gets the large threshold) and no pair
-// matrices. Where a pair's mole fractions are exactly equal the difference is replaced by
-// 1e-8 as divisor and as factor; the A0 term of that pair then drops out.
+// matrices. The expansion is a polynomial in the mole fractions and is evaluated as one
+// everywhere, exactly equal mole fractions included (see a0_term).
 //
 // Composition derivatives: beside each pair series S(a, b) of ln gamma (the first sum's and
-// the second's) its partials in x_a and x_b, the mole fractions taken as independent (A0
-// carries its factor d/d', 1 or 0 at equal fractions, as a constant; d' is differentiated as
-// d). Then
+// the second's) its partials in x_a and x_b, the mole fractions taken as independent. Then
 //   d ln gamma_i/d x_l = S1(i,l) + x_l dS1(i,l)/dx_b             (l != i)
 //   d ln gamma_i/d x_i = sum_j x_j dS1(i,j)/dx_a
 // plus, for every i alike, -1/2 the partial in x_l of the second sum, turned into
 // d ln gamma_i/d n_l directly (ln_gamma_dn). A component with a fixed activity coefficient
 // has a zero row.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "corvane/corvane.h"
@@ -29,7 +28,6 @@ namespace {
 
 constexpr frame::CalcRule kRule = frame::kCommonRule;
 constexpr char kTag[] = "GM20    C       ";
-constexpr double kEqualFractions = 1e-8;  // stands in for x_a - x_b when that is exactly 0
 constexpr int64_t kTerms = 5;
 
 // RKWORK(i, j, k+1) over list positions with leading dimensions NCC.
@@ -45,23 +43,34 @@ class Work {
   int64_t ncc_;
 };
 
+// The A0 term of a pair. Its factor is 1. Earlier releases formed it as (A0 d)/d, which can
+// differ from A0 in the last bit; that quotient is kept wherever it is within rounding of A0
+// (A0 d a normal number), so values off equal fractions keep their bits. At d = 0 (where the
+// quotient has no value) and where A0 d is zero, subnormal or not finite, A0 itself.
+double a0_term(double a0, double d) {
+  const double p = a0 * d;
+  return std::fabs(p) >= std::numeric_limits<double>::min() &&
+                 std::fabs(p) <= std::numeric_limits<double>::max()
+             ? p / d
+             : a0;
+}
+
 // The A0..A4 series of one ordered pair (a, b) with d = x_a - x_b. The weights of x_b in
 // (m x_a - x_b) are 1, 2, 3, 4, 5 in the first sum and 1, 3, 5, 7, 9 in the second.
 double series(const Work& w, int64_t a, int64_t b, double xa, double xb, int step) {
   const double d = xa - xb;
-  const double dp = d == 0.0 ? kEqualFractions : d;
-  double s = w(a, b, 1) * d / dp;
-  double pw = 1.0;  // dp^(k-1)
+  double s = a0_term(w(a, b, 1), d);
+  double pw = 1.0;  // d^(k-1)
   for (int64_t k = 1; k < kTerms; ++k) {
     const auto m = static_cast<double>(1 + step * k);
     s += (m * xa - xb) * w(a, b, k + 1) * pw;
-    pw *= dp;
+    pw *= d;
   }
   return s;
 }
 
 // The partials of the pair (a, b)'s two series (first sum: 1, second: 2) in x_a and x_b.
-// A0 d/d' is a constant; with the A_k = c_k of k = 1..4, pw_k = d'^(k-1) and its derivative
+// The A0 term is a constant; with the A_k = c_k of k = 1..4, pw_k = d^(k-1) and its derivative
 // dpw_k in d, and (m x_a - x_b) = d + step k x_a:
 //   dS/dx_a = sum c_k pw_k + step sum k c_k pw_k + P,  dS/dx_b = -sum c_k pw_k - P,
 //   P = d sum c_k dpw_k + step x_a sum k c_k dpw_k.
@@ -71,12 +80,11 @@ struct Partials {
 
 Partials partials(const Work& w, int64_t a, int64_t b, double xa, double xb) {
   const double d = xa - xb;
-  const double dp = d == 0.0 ? kEqualFractions : d;
   const double c1 = w(a, b, 2), c2 = w(a, b, 3), c3 = w(a, b, 4), c4 = w(a, b, 5);
-  const double u = c1 + dp * (c2 + dp * (c3 + dp * c4));
-  const double v = c1 + dp * (2.0 * c2 + dp * (3.0 * c3 + dp * 4.0 * c4));
-  const double y = c2 + dp * (2.0 * c3 + dp * 3.0 * c4);
-  const double z = 2.0 * c2 + dp * (6.0 * c3 + dp * 12.0 * c4);
+  const double u = c1 + d * (c2 + d * (c3 + d * c4));
+  const double v = c1 + d * (2.0 * c2 + d * (3.0 * c3 + d * 4.0 * c4));
+  const double y = c2 + d * (2.0 * c3 + d * 3.0 * c4);
+  const double z = 2.0 * c2 + d * (6.0 * c3 + d * 12.0 * c4);
   const double p1 = d * y + xa * z, p2 = d * y + 2.0 * xa * z;
   return {u + v + p1, -(u + p1), u + 2.0 * v + p2, -(u + p2)};
 }

@@ -70,12 +70,13 @@ Model fixed_gamma() {
 INSTANTIATE_TEST_SUITE_P(
     RedlichKister, Consistency,
     ::testing::Values(redlich_kister("RedlichKisterBinary", 2, {{1, 2, {0.0, 0.285, 0.0, -0.087}}},
-                                     {{323.15, {0.3, 0.7}}, {323.15, {0.9, 0.1}}}),
-                      // The last state has component 1 absent.
+                                     {{323.15, {0.3, 0.7}}, {323.15, {0.9, 0.1}}, {323.15, {0.5, 0.5}}}),
+                      // The third state has component 1 absent, the last two equal mole fractions.
                       redlich_kister("RedlichKisterTernaryFiveTerms", 3, kTernary,
                                      {{310.0, {0.2, 0.45, 0.35}},
                                       {350.0, {0.6, 0.1, 0.3}},
-                                      {330.0, {0.0, 0.55, 0.45}}}),
+                                      {330.0, {0.0, 0.55, 0.45}},
+                                      {320.0, {0.3, 0.3, 0.4}}}),
                       fixed_gamma()),
     [](const ::testing::TestParamInfo<Model>& p) { return p.param.name; });
 
