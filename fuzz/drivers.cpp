@@ -709,6 +709,12 @@ const Driver kDrivers[] = {
 
 }  // namespace
 
+bool has_driver(std::string_view routine) {
+  for (const Driver& d : kDrivers)
+    if (routine == d.name) return true;
+  return false;
+}
+
 bool run(std::string_view routine, const uint8_t* data, std::size_t size) {
   for (const Driver& d : kDrivers)
     if (routine == d.name) {

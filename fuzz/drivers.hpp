@@ -13,7 +13,10 @@
 
 namespace corvane::fuzz {
 
-// Runs the driver of `routine` (e.g. "CRVN_GM05") on the bytes; false when there is none.
+// Whether `routine` (e.g. "CRVN_GM05") has a driver.
+bool has_driver(std::string_view routine);
+
+// Runs the driver of `routine` on the bytes; false when there is none.
 bool run(std::string_view routine, const uint8_t* data, std::size_t size);
 
 }  // namespace corvane::fuzz
