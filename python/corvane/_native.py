@@ -5,6 +5,10 @@ import os
 
 _lib = None
 
+# name -> (restype, argtypes) of every C function the package binds; a test checks each
+# against its prototype in the headers.
+SIGNATURES = {}
+
 # The libraries in load order: the reference host, the product (which imports the host's
 # blocks) and the model layer. Each is loaded with RTLD_GLOBAL so the next one finds it.
 _NAMES = ("libcorvane_host.so.0", "libcorvane.so.0", "libcorvane_model.so.0")
@@ -53,6 +57,7 @@ def lib():
         f = getattr(L, name)
         f.restype = res
         f.argtypes = list(args)
+        SIGNATURES[name] = (res, list(args))
 
     sig("corvane_model_api_version", ctypes.c_int)
     sig("corvane_model_library_version", cp)
