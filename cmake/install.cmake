@@ -37,12 +37,12 @@ if(TARGET corvane_model)
 endif()
 install(EXPORT corvaneTargets NAMESPACE corvane:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/corvane)
 configure_package_config_file(cmake/corvaneConfig.cmake.in
-  ${CMAKE_CURRENT_BINARY_DIR}/corvaneConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/install-config/corvaneConfig.cmake
   INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/corvane)
-write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/corvaneConfigVersion.cmake
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/install-config/corvaneConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/corvaneConfig.cmake
-              ${CMAKE_CURRENT_BINARY_DIR}/corvaneConfigVersion.cmake
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/install-config/corvaneConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/install-config/corvaneConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/corvane)
 # The .pc files locate the prefix from their own folder, so a moved or --prefix install works.
 # Install folders given as absolute paths stay absolute (such a tree cannot be moved).

@@ -62,6 +62,15 @@ cmake --install "$out/test" --prefix "$out/prefix" >/dev/null
 cmake -G Ninja -S "$root/examples/consumer" -B "$out/consumer" -DCMAKE_PREFIX_PATH="$out/prefix" >/dev/null
 cmake --build "$out/consumer"
 LD_LIBRARY_PATH="$out/prefix/lib:$out/prefix/lib/x86_64-linux-gnu" "$out/consumer/consumer"
+# The same consumer against the build tree's export, and inside a parent project that takes
+# corvane in through add_subdirectory.
+cmake -G Ninja -S "$root/examples/consumer" -B "$out/consumer-tree" -Dcorvane_DIR="$out/test" >/dev/null
+cmake --build "$out/consumer-tree"
+"$out/consumer-tree/consumer"
+rm -rf "$out/parent"
+cmake -G Ninja -S "$root/tests/subproject" -B "$out/parent" -DCORVANE_SOURCE_DIR="$root" >/dev/null
+cmake --build "$out/parent" -j "$jobs" --target consumer
+"$out/parent/consumer"
 # The installed Python package finds the installed libraries, and the installed tool finds
 # the package for its plots.
 pkg="$(find "$out/prefix" -path '*/python/corvane/__init__.py' -print -quit)"
