@@ -59,6 +59,8 @@ extern "C" {
 
 int corvane_model_api_version(void) { return CORVANE_MODEL_API_VERSION; }
 
+double corvane_model_gas_constant(void) { return corvane::gas_constant; }
+
 const char* corvane_model_library_version(void) {
   static const std::string v = corvane::version();
   return v.c_str();

@@ -22,7 +22,7 @@
 extern "C" {
 #endif
 
-#define CORVANE_MODEL_API_VERSION 2
+#define CORVANE_MODEL_API_VERSION 3
 
 /* Status codes. */
 #define CORVANE_MODEL_OK 0
@@ -41,6 +41,9 @@ typedef struct corvane_model corvane_model;
 int corvane_model_api_version(void);
 /* The library version, "major.minor.patch" (static storage). */
 const char *corvane_model_library_version(void);
+/* The molar gas constant of GE and HE, J/(mol K) (8.31446261815324, exact). (Since interface
+ * version 3.) */
+double corvane_model_gas_constant(void);
 
 /* Models of the registry: count, and the name of model i (0-based; NULL out of range;
  * static storage). */

@@ -36,11 +36,12 @@
 
 namespace corvane {
 
-// Molar gas constant, J/(mol K) (exact SI value).
-inline constexpr double gas_constant = 8.314462618;
+// Molar gas constant, J/(mol K): N_A k, exact in the SI since 2019. The one definition: the
+// C interface (corvane_model_gas_constant) and the Python package read it from here.
+inline constexpr double gas_constant = 8.31446261815324;
 
 // The version of this interface and of the C interface in model.h.
-inline constexpr int model_api_version = 2;
+inline constexpr int model_api_version = 3;
 // The library's version, "major.minor.patch".
 std::string version();
 

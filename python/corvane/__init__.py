@@ -29,7 +29,7 @@ plot functions.
 """
 from .core import (Error, NoSolution, Model, Result, Excess, VleSystem, BubblePoint, DewPoint,
                    Azeotrope, Flash, Sweep, Stability, LiquidPhase, SplitLiquid, Binodal, TieLines, binodal,
-                   tie_lines, antoine, dippr101, models, version, GAS_CONSTANT)
+                   tie_lines, antoine, dippr101, models, version, gas_constant)
 
 
 def __getattr__(name):
@@ -37,10 +37,13 @@ def __getattr__(name):
     if name == "plot":
         import importlib
         return importlib.import_module(__name__ + ".plot")
+    # The gas constant, read from the library when first asked for.
+    if name == "GAS_CONSTANT":
+        return gas_constant()
     raise AttributeError("module 'corvane' has no attribute %r" % name)
 
 
 __all__ = ["Error", "NoSolution", "Model", "Result", "Excess", "VleSystem", "BubblePoint",
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
-           "GAS_CONSTANT", "plot"]
+           "GAS_CONSTANT", "gas_constant", "plot"]

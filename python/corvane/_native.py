@@ -61,6 +61,7 @@ def lib():
 
     sig("corvane_model_api_version", ctypes.c_int)
     sig("corvane_model_library_version", cp)
+    sig("corvane_model_gas_constant", dbl)
     sig("corvane_model_registry_count", i64)
     sig("corvane_model_registry_name", cp, i64)
     sig("corvane_model_from_json", vp, cp, cp, sz)
@@ -126,7 +127,7 @@ def lib():
     return L
 
 
-API_VERSION = 2
+API_VERSION = 3
 
 # Status codes of corvane/model.h, corvane/vle.h and corvane/lle.h (CORVANE_LLE_NO_SOLUTION is
 # NO_SOLUTION).

@@ -9,8 +9,19 @@ import numpy as np
 
 from . import _native
 
-GAS_CONSTANT = 8.314462618  # J/(mol K), as the library uses
 _ERRLEN = 4096
+
+
+def gas_constant():
+    """The molar gas constant of GE and HE, J/(mol K), as the library defines it."""
+    return float(_native.lib().corvane_model_gas_constant())
+
+
+def __getattr__(name):
+    # GAS_CONSTANT is read from the library, which is loaded on first use.
+    if name == "GAS_CONSTANT":
+        return gas_constant()
+    raise AttributeError("module 'corvane.core' has no attribute %r" % name)
 
 
 class Error(Exception):
