@@ -29,7 +29,7 @@ endif()
 install(FILES examples/consumer/CMakeLists.txt examples/consumer/main.cpp
         DESTINATION ${CMAKE_INSTALL_DATADIR}/corvane/examples/consumer)
 # The Fortran interface module, as source: compile it with the program that uses it.
-install(FILES fortran/corvane.f90 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvane)
+install(FILES ${CORVANE_FORTRAN_MODULE} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvane)
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/corvane)
 # The model layer's library, where it is built, finds the two libraries beside it.
 if(TARGET corvane_model)

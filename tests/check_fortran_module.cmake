@@ -1,16 +1,21 @@
-# fortran/corvane.f90 declares every routine of include/corvane/corvane.h, bound to its C
-# name, with the C declaration's arguments position by position: the same count, the same
-# kind (real(c_double) for double, integer(c_int64_t) for int64_t, type(*) for void), and
-# intent(in) exactly where C has a const pointer. A type(*) dummy (a position that is not
-# read or is handed on to the host) may stand for any C type, and intent(inout) for a
-# const one.
-# -DSOURCE=<source tree>
+# The Fortran interface module, written by the build from include/corvane/corvane.h,
+# declares every routine of the header, bound to its C name, with the C declaration's
+# arguments position by position: the same count, the same kind (real(c_double) for double,
+# integer(c_int64_t) for int64_t, type(*) for void), intent(in) exactly where C has const,
+# and assumed size exactly where C declares an array (A[]; a void * other than an UNUSEDnn
+# position is handed on to the host and is assumed-size too).
+# The header itself: an argument whose dimensions the routine's comment gives (VLPAR(6,
+# NCC, NCC)), and the frame's X, IDX, IROW, ICOL and the outputs GAMA, GPAIR, DGAMA, DGPAIR,
+# must be declared as arrays, so that a scalar written for an array is caught here and
+# not only where a Fortran program passes an array.
+# -DSOURCE=<source tree> -DMODULE=<the generated corvane.f90>
+cmake_minimum_required(VERSION 3.20)
 file(READ "${SOURCE}/include/corvane/corvane.h" header)
-file(READ "${SOURCE}/fortran/corvane.f90" fortran)
-# Comments may hold parentheses and commas: drop them first.
-string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" header "${header}")
+file(READ "${MODULE}" fortran)
 string(REGEX REPLACE "![^\n]*" "" fortran "${fortran}")
-# Argument-list macros (CRVN_FRAME_ARGS and the like) are expanded where they are used.
+
+# The comment before each declaration stays with it, for the dimension rule: each
+# declaration is prefixed with the words of its comment that look like NAME(.
 string(REPLACE "\\\n" " " header "${header}")
 string(REGEX MATCHALL "#define[ \t]+CRVN_[A-Z0-9_]+_ARGS[^\n]*" macros "${header}")
 foreach(m IN LISTS macros)
@@ -19,12 +24,21 @@ foreach(m IN LISTS macros)
   string(REPLACE "${m}" "" header "${header}")
   string(REPLACE "${macro}" "${expansion}" header "${header}")
 endforeach()
-string(REGEX MATCHALL "CORVANE_API[ \t\n]+void[ \t\n]+CRVN_[A-Z0-9]+[ \t\n]*\\([^;]*\\)" decls "${header}")
+# (No semicolon may reach a list item.)
+string(REPLACE ";" "@SEMICOLON@" header "${header}")
+string(REGEX MATCHALL "(/\\*([^*]|\\*+[^*/])*\\*+/[ \t\n]*)?CORVANE_API[ \t\n]+void[ \t\n]+CRVN_[A-Z0-9]+[ \t\n]*\\([^@]*\\)"
+       decls "${header}")
 if(NOT decls)
   message(FATAL_ERROR "no routine found in corvane.h")
 endif()
+set(always_arrays X IDX IROW ICOL GAMA GPAIR DGAMA DGPAIR)
 set(problems "")
 foreach(d IN LISTS decls)
+  set(comment "")
+  if(d MATCHES "^(/\\*.*\\*/)")
+    set(comment "${CMAKE_MATCH_1}")
+  endif()
+  string(REGEX REPLACE "^.*CORVANE_API" "CORVANE_API" d "${d}")
   string(REGEX MATCH "CRVN_[A-Z0-9]+" name "${d}")
   string(REGEX REPLACE "^[^(]*\\(" "" args "${d}")
   string(REGEX REPLACE "\\)$" "" args "${args}")
@@ -51,12 +65,22 @@ foreach(d IN LISTS decls)
     list(GET c_args ${k} c_arg)
     list(GET f_args ${k} f_arg)
     math(EXPR pos "${k} + 1")
-    if(NOT c_arg MATCHES "^ *(const )?(double|int64_t|void) *\\*")
-      list(APPEND problems "${name} argument ${pos}: unexpected C type '${c_arg}'")
+    if(NOT c_arg MATCHES "^ *(const )?(double|int64_t|void) *(\\*)? *([A-Za-z0-9_]+) *(\\[\\])? *$")
+      list(APPEND problems "${name} argument ${pos}: unexpected C argument '${c_arg}'")
       continue()
     endif()
     set(c_const "${CMAKE_MATCH_1}")
     set(c_type "${CMAKE_MATCH_2}")
+    set(c_name "${CMAKE_MATCH_4}")
+    set(c_array "${CMAKE_MATCH_5}")
+    if(NOT c_name STREQUAL f_arg)
+      list(APPEND problems "${name} argument ${pos}: ${f_arg} in Fortran, ${c_name} in C")
+    endif()
+    if(NOT c_array AND NOT c_type STREQUAL "void")
+      if(c_name IN_LIST always_arrays OR comment MATCHES "[^A-Za-z0-9_]${c_name}\\(")
+        list(APPEND problems "${name} argument ${pos}: ${c_name} is an array (its dimensions are documented) but declared '${c_arg}'")
+      endif()
+    endif()
     if(c_type STREQUAL "double")
       set(f_type "real\\(c_double\\)")
     elseif(c_type STREQUAL "int64_t")
@@ -65,24 +89,33 @@ foreach(d IN LISTS decls)
       set(f_type "type\\(\\*\\)")
     endif()
     if(c_const)
-      set(f_intent "intent\\(in\\)")
+      set(f_intent "in")
     else()
-      set(f_intent "intent\\(inout\\)")
+      set(f_intent "inout")
     endif()
-    # A type(*) dummy takes any actual argument; it must only not promise intent(in) where
-    # the routine writes.
-    if(body MATCHES "\n *type\\(\\*\\)(, dimension\\(\\*\\))?, intent\\((in|inout)\\) :: ${f_arg}\n")
-      if(CMAKE_MATCH_2 STREQUAL "in" AND NOT c_const)
-        list(APPEND problems "${name} argument ${pos} (${f_arg}): intent(in), but the C '${c_arg}' is written")
-      endif()
-    elseif(NOT body MATCHES "\n *${f_type}(, dimension\\(\\*\\))?, ${f_intent} :: ${f_arg}(\\(\\*\\))?\n")
+    set(sized FALSE)
+    if(c_array OR (c_type STREQUAL "void" AND NOT c_name MATCHES "^UNUSED"))
+      set(sized TRUE)
+    endif()
+    if(NOT body MATCHES "\n *${f_type}(, dimension\\(\\*\\))?, intent\\((in|inout)\\) :: ${f_arg}(\\(\\*\\))?\n")
       list(APPEND problems "${name} argument ${pos} (${f_arg}): not declared as the C '${c_arg}'")
+      continue()
+    endif()
+    set(f_sized FALSE)
+    if(CMAKE_MATCH_1 OR CMAKE_MATCH_3)
+      set(f_sized TRUE)
+    endif()
+    if(NOT CMAKE_MATCH_2 STREQUAL f_intent)
+      list(APPEND problems "${name} argument ${pos} (${f_arg}): intent(${CMAKE_MATCH_2}) for the C '${c_arg}'")
+    endif()
+    if(NOT f_sized STREQUAL sized)
+      list(APPEND problems "${name} argument ${pos} (${f_arg}): assumed size ${f_sized} for the C '${c_arg}'")
     endif()
   endforeach()
 endforeach()
 if(problems)
   list(JOIN problems "\n  " text)
-  message(FATAL_ERROR "fortran/corvane.f90 does not match corvane.h:\n  ${text}")
+  message(FATAL_ERROR "${MODULE} does not match corvane.h:\n  ${text}")
 endif()
 list(LENGTH decls n)
-message(STATUS "fortran/corvane.f90 declares the ${n} routines of corvane.h argument by argument")
+message(STATUS "the Fortran module declares the ${n} routines of corvane.h argument by argument")

@@ -3,6 +3,11 @@
  *
  * C declarations of every exported routine. All arguments are passed by address; integers
  * are 64-bit signed, reals IEEE doubles, arrays column-major. No routine returns a value.
+ * An array argument is written A[] (the same C type as a pointer), a scalar as a pointer; a
+ * void * named UNUSEDnn is a position the routine does not read, any other void * one it
+ * hands on to the host untouched. These declarations are the one list of the routines: the
+ * Fortran interface module (cmake/fortran_module.cmake), the fuzz harnesses and the
+ * documentation check are derived from them.
  * The frame arguments of the model routines are T, X, N, NROW, NCOL, IDX, IROW, ICOL; the
  * outputs GAMA, GPAIR, DGAMA, DGPAIR always follow each other in that order.
  */
@@ -33,8 +38,8 @@ extern "C" {
  * least 1, IROW(l) in 1..N for l = 1..NROW and ICOL(h) in 1..N for h = 1..NCOL. Arrays are
  * at least as long as their stated dimensions, GPAIR and DGPAIR NROW by NCOL. */
 #define CRVN_FRAME_ARGS                                                                  \
-  const double *T, const double *X, const int64_t *N, const int64_t *NROW,             \
-      const int64_t *NCOL, const int64_t *IDX, const int64_t *IROW, const int64_t *ICOL
+  const double *T, const double X[], const int64_t *N, const int64_t *NROW,           \
+      const int64_t *NCOL, const int64_t IDX[], const int64_t IROW[], const int64_t ICOL[]
 
 /* ---- Composition derivatives ---------------------------------------------------------- */
 
@@ -58,15 +63,43 @@ extern "C" {
  * CRVN_ECOSMO and CRVN_ECOSM2 likewise: central, step 1e-4 times the total mole fraction of
  * the component's kind (ions or neutral components), one-sided of second order below it,
  * 2 N more host evaluations, about 1e-8 relative. Preconditions: none. */
-CORVANE_API void CRVN_XDGDN(const int64_t *N, double *DGDN, int64_t *STATUS);
+CORVANE_API void CRVN_XDGDN(const int64_t *N, double DGDN[], int64_t *STATUS);
 
 /* ---- Binary-interaction models ------------------------------------------------------- */
 
 /* Van Laar. VLPAR(6, NCC, NCC); argument 11 is not used.
  * Preconditions: the frame's. */
-CORVANE_API void CRVN_GM04(CRVN_FRAME_ARGS, const double *VLPAR, const int64_t *KCAL,
-                           const void *UNUSED11, double *GAMA, double *GPAIR, double *DGAMA,
-                           double *DGPAIR);
+CORVANE_API void CRVN_GM04(CRVN_FRAME_ARGS, const double VLPAR[], const int64_t *KCAL,
+                           const void *UNUSED11, double GAMA[], double GPAIR[], double DGAMA[],
+                           double DGPAIR[]);
+
+/* UNIQUAC. Per-component GMUQR, GMUQQ, GMUQQ1, LTERM, CTERM, CHKFLG, TAUONE (NCC);
+ * UNIQ(7, NCC, NCC); PAIRSW(NCC, NCC); IDS two 8-byte words per component. Checks each
+ * listed component once (CHKFLG) and writes defaults back. Work arrays WQX, WS, WDS, WT (N)
+ * and WTAU(N, N). Preconditions: the frame's. */
+CORVANE_API void CRVN_GM06(CRVN_FRAME_ARGS, const int64_t *KCAL, const int64_t *NSET,
+                           const int64_t *IPRINT, double GMUQR[], double GMUQQ[], double GMUQQ1[],
+                           double LTERM[], double CTERM[], const double UNIQ[], double CHKFLG[],
+                           const int64_t IDS[], double WQX[], double WS[], double WDS[],
+                           double WT[], double WTAU[], const double TAUONE[], const double PAIRSW[],
+                           double GAMA[], double GPAIR[], double DGAMA[], double DGPAIR[]);
+
+/* Wilson. WILPAR(7, NCC, NCC), WILNT(NCC, NCC) term counts, WILSW(NCC); argument 10 is not
+ * used. Work arrays WS, WU, WT (N) and WLNL, WLAM, WDL (N, N). Preconditions: the frame's; with
+ * N = 0 no pair element is written, so the positions are not read. */
+CORVANE_API void CRVN_GM03(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *UNUSED10,
+                           const double WILPAR[], const double WILNT[], const double WILSW[],
+                           double WS[], double WU[], double WT[], double WLNL[], double WLAM[],
+                           double WDL[], double GAMA[], double GPAIR[], double DGAMA[],
+                           double DGPAIR[]);
+
+/* NRTL. NRTLPAR(8, NCC, NCC), NRTLSW(NCC), NRTLPSW(NCC, NCC); argument 10 is not used. Work
+ * arrays WS, WC, WDS, WDC (N), WG, WTAU (N, N) and WW (N). Preconditions: the frame's. */
+CORVANE_API void CRVN_GM05(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *UNUSED10,
+                           const double NRTLPAR[], double WS[], double WC[], double WDS[],
+                           double WDC[], double WG[], double WTAU[], double WW[],
+                           const double NRTLSW[], const double NRTLPSW[], double GAMA[],
+                           double GPAIR[], double DGAMA[], double DGPAIR[]);
 
 /* ---- COSMO-SAC ------------------------------------------------------------------------ */
 
@@ -87,30 +120,30 @@ CORVANE_API void CRVN_CSACEX2(const double *SIGM, const double *SIGN, double *W,
  * 51-point grid, then nothing is written). Preconditions: none beyond the array lengths
  * (51 each); a range outside the grid is refused by the routine itself. */
 CORVANE_API void CRVN_SGAMMA(const int64_t *ISTART, const int64_t *IEND, const double *T,
-                             const double *SIGMA, const double *PSIG, const int64_t *LDERIV,
-                             double *LNGSEG, double *DLNGSEG, const double *TOL,
+                             const double SIGMA[], const double PSIG[], const int64_t *LDERIV,
+                             double LNGSEG[], double DLNGSEG[], const double *TOL,
                              const int64_t *MAXIT, int64_t *IERR, const int64_t *ICSAC);
 
 /* COSMO-SAC ln gamma and d ln gamma/dT. SGPRF(60, NCC): rows 1..51 the sigma profile as
  * segment areas (A^2); CSACVL(NCC): cavity volumes (A^3). AREA, VOL: work (N each).
  * Argument 9 is not used. IERR is set to 0.
  * Preconditions: 0 <= N <= 2^30 and IDX(i) in 1..NCC (no pair matrices). */
-CORVANE_API void CRVN_GMCSAC(const double *T, const double *X, const int64_t *N,
-                             const int64_t *IDX, const int64_t *KCAL, const int64_t *ICSAC,
-                             const double *CSACVL, const double *SGPRF, const void *UNUSED9,
-                             double *GAMA, double *DGAMA, int64_t *IERR, double *AREA,
-                             double *VOL);
+CORVANE_API void CRVN_GMCSAC(const double *T, const double X[], const int64_t *N,
+                             const int64_t IDX[], const int64_t *KCAL, const int64_t *ICSAC,
+                             const double CSACVL[], const double SGPRF[], const void *UNUSED9,
+                             double GAMA[], double DGAMA[], int64_t *IERR, double AREA[],
+                             double VOL[]);
 
 /* Checks CSACVL and the first NSG profile elements (leading dimension LDSG) of every listed
  * component, reports missing values (IERR = 1, nothing computed), else calls the model.
  * IDS(2, NCC): component identifiers. Argument 9 is not used.
  * Preconditions: as CRVN_GMCSAC, and 0 <= NSG <= LDSG <= 2^30. */
-CORVANE_API void CRVN_CSMOSG(const double *T, const double *X, const int64_t *N,
-                             const int64_t *IDX, const int64_t *KCAL, const int64_t *ICSAC,
-                             const double *CSACVL, const double *SGPRF, const void *UNUSED9,
-                             const int64_t *LDSG, const int64_t *NSG, double *AREA,
-                             double *VOL, const int64_t *NSET, const int64_t *IDS,
-                             const int64_t *IPRINT, double *GAMA, double *DGAMA,
+CORVANE_API void CRVN_CSMOSG(const double *T, const double X[], const int64_t *N,
+                             const int64_t IDX[], const int64_t *KCAL, const int64_t *ICSAC,
+                             const double CSACVL[], const double SGPRF[], const void *UNUSED9,
+                             const int64_t *LDSG, const int64_t *NSG, double AREA[],
+                             double VOL[], const int64_t *NSET, const int64_t IDS[],
+                             const int64_t *IPRINT, double GAMA[], double DGAMA[],
                              int64_t *IERR);
 /* ---- Sigma-profile checks -------------------------------------------------------------- */
 /*
@@ -162,12 +195,12 @@ CORVANE_API void CRVN_CSMOSG(const double *T, const double *X, const int64_t *N,
  *   E = 0: all 0.
  * Preconditions: 0 <= N <= 2^30 and IDX(i) in 1..NCC.
  */
-CORVANE_API void CRVN_SGPFCK(const int64_t *N, const int64_t *IDX, const void *UNUSED3,
-                             const double *X, const double *CHARGE, const double *SGPRF1,
-                             const double *SGPRF2, const double *SGPRF3, const double *SGPRF4,
-                             const double *SGPRF5, const double *SGPRF6, const double *SGPRF7,
-                             const double *SGPRF8, const double *SGPRF9, const double *CSACVL,
-                             double *SGNEL, double *SGWORK, double *SGOUT, int64_t *LION,
+CORVANE_API void CRVN_SGPFCK(const int64_t *N, const int64_t IDX[], const void *UNUSED3,
+                             const double X[], const double CHARGE[], const double SGPRF1[],
+                             const double SGPRF2[], const double SGPRF3[], const double SGPRF4[],
+                             const double SGPRF5[], const double SGPRF6[], const double SGPRF7[],
+                             const double SGPRF8[], const double SGPRF9[], const double CSACVL[],
+                             double SGNEL[], double SGWORK[], double SGOUT[], int64_t *LION,
                              int64_t *IERR);
 
 /* The longest profile a set of seven rows holds, and the leading dimension of the processed
@@ -237,25 +270,25 @@ CORVANE_API void CRVN_SGPFCK(const int64_t *N, const int64_t *IDX, const void *U
  * |NGRIDP| <= 2^30.
  */
 CORVANE_API void CRVN_SGB2CK(
-    const int64_t *N, const int64_t *IDX, const int64_t *NCC, const double *X,
-    const double *CHARGE, const double *SGA1, const double *SGA2, const double *SGA3,
-    const double *SGA4, const double *SGA5, const double *SGA6, const double *SGA7,
-    const double *SGB1, const double *SGB2, const double *SGB3, const double *SGB4,
-    const double *SGB5, const double *SGB6, const double *SGB7, const double *CSACVL,
-    double *SGSTAT, const int64_t *NGRIDP, double *SGWORK, double *SGOUTA, double *SGOUTB,
-    const double *SGPA1, const double *SGPA2, const double *SGPA3, const double *SGPA4,
-    const double *SGPA5, const double *SGPA6, const double *SGPA7, const double *SGPB1,
-    const double *SGPB2, const double *SGPB3, const double *SGPB4, const double *SGPB5,
-    const double *SGPB6, const double *SGPB7, double *SGPSTAT, double *SGPOUTA,
-    double *SGPOUTB, int64_t *LION, int64_t *NGRID, int64_t *IERR);
+    const int64_t *N, const int64_t IDX[], const int64_t *NCC, const double X[],
+    const double CHARGE[], const double SGA1[], const double SGA2[], const double SGA3[],
+    const double SGA4[], const double SGA5[], const double SGA6[], const double SGA7[],
+    const double SGB1[], const double SGB2[], const double SGB3[], const double SGB4[],
+    const double SGB5[], const double SGB6[], const double SGB7[], const double CSACVL[],
+    double SGSTAT[], const int64_t *NGRIDP, double SGWORK[], double SGOUTA[], double SGOUTB[],
+    const double SGPA1[], const double SGPA2[], const double SGPA3[], const double SGPA4[],
+    const double SGPA5[], const double SGPA6[], const double SGPA7[], const double SGPB1[],
+    const double SGPB2[], const double SGPB3[], const double SGPB4[], const double SGPB5[],
+    const double SGPB6[], const double SGPB7[], double SGPSTAT[], double SGPOUTA[],
+    double SGPOUTB[], int64_t *LION, int64_t *NGRID, int64_t *IERR);
 
 /* ---- Electrolyte COSMO-SAC ----------------------------------------------------------- */
 
 /* LION = 1 when a listed component has X(i) != 0 and CHARGE(IDX(i)) != 0, else 0.
  * CHARGE(NCC) by global number; argument 4 is not used. Preconditions: 0 <= N <= 2^30 and
  * IDX(i) at least 1 and within CHARGE (the host's NCC is not read). */
-CORVANE_API void CRVN_CHKIONS(const int64_t *N, const int64_t *IDX, const double *X,
-                              const void *UNUSED4, const double *CHARGE, int64_t *LION);
+CORVANE_API void CRVN_CHKIONS(const int64_t *N, const int64_t IDX[], const double X[],
+                              const void *UNUSED4, const double CHARGE[], int64_t *LION);
 
 /* The segment solver of the doubled grid: as CRVN_SGAMMA with grid indices up to 102. Points
  * 1..51 and 52..102 are two kinds of segments: a pair within 1..51 exchanges through
@@ -264,8 +297,8 @@ CORVANE_API void CRVN_CHKIONS(const int64_t *N, const int64_t *IDX, const double
  * the nonlinear solver gets TOL/1e6. DLNGSEG is the exact derivative of LNGSEG.
  * Preconditions: as CRVN_SGAMMA (the arrays 102 long). */
 CORVANE_API void CRVN_SGAMM1(const int64_t *ISTART, const int64_t *IEND, const double *T,
-                             const double *SIGMA, const double *PSIG, const int64_t *LDERIV,
-                             double *LNGSEG, double *DLNGSEG, const double *TOL,
+                             const double SIGMA[], const double PSIG[], const int64_t *LDERIV,
+                             double LNGSEG[], double DLNGSEG[], const double *TOL,
                              const int64_t *MAXIT, int64_t *IERR, const int64_t *ICSAC);
 
 /* CRVN_CGMPDH: the long-range ion term LR(N) at T through the host: HOST_MOLAR_VOLUME into
@@ -290,12 +323,12 @@ CORVANE_API void CRVN_SGAMM1(const int64_t *ISTART, const int64_t *IEND, const d
  * HOST_ELEC_RN (T, N, IDX, CHARGE, IWATER, XION, XMOL, XALL, VOLUME, IOPT, H1..H16, LR,
  * HANDLE). Preconditions: 0 <= N <= 2^30 and IDX(i) in 1..NCC. */
 CORVANE_API void CRVN_CGMPDH(
-    const double *T, const int64_t *N, const int64_t *IDX, const double *CHARGE,
-    const int64_t *IWATER, const double *XION, const double *XMOL, const double *XALL,
+    const double *T, const int64_t *N, const int64_t IDX[], const double CHARGE[],
+    const int64_t *IWATER, const double XION[], const double XMOL[], const double XALL[],
     const int64_t *IOPT, const void *H1, const void *H2, const void *H3, const void *H4,
     const void *H5, const void *H6, const void *H7, const void *H8, const void *H9,
     const void *H10, const void *H11, const void *H12, const void *H13, const void *H14,
-    const void *H15, const void *H16, double *VOLUME, double *LR, int64_t *HANDLE,
+    const void *H15, const void *H16, double VOLUME[], double LR[], int64_t *HANDLE,
     const void *UNUSED29, const void *UNUSED30, const void *UNUSED31, const void *UNUSED32,
     const void *UNUSED33, const void *UNUSED34, const void *UNUSED35);
 
@@ -388,14 +421,14 @@ CORVANE_API void CRVN_CGMPDH(
  * Preconditions: 0 <= N <= 2^30 and IDX(i) in 1..NCC (checked); the profile arrays as laid
  * out above. */
 CORVANE_API void CRVN_ECOSMO(
-    const double *T, const int64_t *ICSAC, const double *X, const int64_t *N,
-    const int64_t *NGRID, const int64_t *IDX, const int64_t *KCAL, const double *CSACVL,
-    const double *SGA, const double *SGB, const int64_t *LDSG, const double *SGPA,
-    const double *SGPB, double *WORK, const int64_t *LDSGP, const int64_t *NPAIR,
+    const double *T, const int64_t *ICSAC, const double X[], const int64_t *N,
+    const int64_t *NGRID, const int64_t IDX[], const int64_t *KCAL, const double CSACVL[],
+    const double SGA[], const double SGB[], const int64_t *LDSG, const double SGPA[],
+    const double SGPB[], double WORK[], const int64_t *LDSGP, const int64_t *NPAIR,
     const int64_t *IOPT, const void *H1, const void *H2, const void *H3, const void *H4,
     const void *H5, const void *H6, const void *H7, const void *H8, const void *H9,
     const void *H10, const void *H11, const void *H12, const void *H13, const void *H14,
-    const double *CHARGE, double *GAMA, double *DGAMA, int64_t *IERR, const double *SWITCH,
+    const double CHARGE[], double GAMA[], double DGAMA[], int64_t *IERR, const double SWITCH[],
     const void *H15, const void *H16);
 
 /* CRVN_ECOSM2: the long-range term alone, for the aqueous reference state (57 arguments).
@@ -443,9 +476,9 @@ CORVANE_API void CRVN_ECOSMO(
  * not used. Blocks not written keep what was passed. Preconditions: 0 <= N <= 2^30 and
  * IDX(i) in 1..NCC. */
 CORVANE_API void CRVN_ECOSM2(
-    const double *T, const void *UNUSED2, const double *X, const int64_t *N,
-    const void *UNUSED5, const int64_t *IDX, const int64_t *KCAL, const void *UNUSED8,
-    const int64_t *IOPT, const double *CHARGE, const double *SWITCH, double *WORK,
+    const double *T, const void *UNUSED2, const double X[], const int64_t *N,
+    const void *UNUSED5, const int64_t IDX[], const int64_t *KCAL, const void *UNUSED8,
+    const int64_t *IOPT, const double CHARGE[], const double SWITCH[], double WORK[],
     const void *UNUSED13, const void *UNUSED14, const void *UNUSED15, const void *UNUSED16,
     const void *UNUSED17, const void *UNUSED18, const int64_t *IWSW, const void *H1,
     const void *H2, const void *H3, const void *H4, const void *H5, const void *H6,
@@ -456,35 +489,7 @@ CORVANE_API void CRVN_ECOSM2(
     const void *UNUSED44, const void *UNUSED45, const void *UNUSED46, const void *UNUSED47,
     const void *UNUSED48, const void *UNUSED49, const void *UNUSED50, const void *UNUSED51,
     const void *UNUSED52, const void *UNUSED53, const void *UNUSED54, const void *UNUSED55,
-    double *GAMA, double *DGAMA);
-
-/* UNIQUAC. Per-component GMUQR, GMUQQ, GMUQQ1, LTERM, CTERM, CHKFLG, TAUONE (NCC);
- * UNIQ(7, NCC, NCC); PAIRSW(NCC, NCC); IDS two 8-byte words per component. Checks each
- * listed component once (CHKFLG) and writes defaults back. Work arrays WQX, WS, WDS, WT (N)
- * and WTAU(N, N). Preconditions: the frame's. */
-CORVANE_API void CRVN_GM06(CRVN_FRAME_ARGS, const int64_t *KCAL, const int64_t *NSET,
-                           const int64_t *IPRINT, double *GMUQR, double *GMUQQ, double *GMUQQ1,
-                           double *LTERM, double *CTERM, const double *UNIQ, double *CHKFLG,
-                           const int64_t *IDS, double *WQX, double *WS, double *WDS, double *WT,
-                           double *WTAU, const double *TAUONE, const double *PAIRSW,
-                           double *GAMA, double *GPAIR, double *DGAMA, double *DGPAIR);
-
-/* Wilson. WILPAR(7, NCC, NCC), WILNT(NCC, NCC) term counts, WILSW(NCC); argument 10 is not
- * used. Work arrays WS, WU, WT (N) and WLNL, WLAM, WDL (N, N). Preconditions: the frame's; with
- * N = 0 no pair element is written, so the positions are not read. */
-CORVANE_API void CRVN_GM03(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *UNUSED10,
-                           const double *WILPAR, const double *WILNT, const double *WILSW,
-                           double *WS, double *WU, double *WT, double *WLNL, double *WLAM,
-                           double *WDL, double *GAMA, double *GPAIR, double *DGAMA,
-                           double *DGPAIR);
-
-/* NRTL. NRTLPAR(8, NCC, NCC), NRTLSW(NCC), NRTLPSW(NCC, NCC); argument 10 is not used. Work
- * arrays WS, WC, WDS, WDC (N), WG, WTAU (N, N) and WW (N). Preconditions: the frame's. */
-CORVANE_API void CRVN_GM05(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *UNUSED10,
-                           const double *NRTLPAR, double *WS, double *WC, double *WDS,
-                           double *WDC, double *WG, double *WTAU, double *WW,
-                           const double *NRTLSW, const double *NRTLPSW, double *GAMA,
-                           double *GPAIR, double *DGAMA, double *DGPAIR);
+    double GAMA[], double DGAMA[]);
 
 /* ---- Margules, composition polynomial, fixed activity coefficients ------------------------ */
 
@@ -494,22 +499,22 @@ CORVANE_API void CRVN_GM05(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *UNU
  * Preconditions: the frame's. */
 CORVANE_API void CRVN_GM21(CRVN_FRAME_ARGS, const void *UNUSED9, const int64_t *KCAL,
                            const void *UNUSED11, const void *UNUSED12, const void *UNUSED13,
-                           const double *GAMFIX, const double *MARGPAR, double *GAMA,
-                           double *GPAIR, double *DGAMA, double *DGPAIR);
+                           const double GAMFIX[], const double MARGPAR[], double GAMA[],
+                           double GPAIR[], double DGAMA[], double DGPAIR[]);
 
 /* ln gamma as a fourth-degree polynomial in the component's own mole fraction.
  * POLYPAR(15, NCC): p_k = P(3k+1)/T + P(3k+2) + P(3k+3) ln T, k = 0..4. Otherwise as GM21.
  * Preconditions: the frame's. */
 CORVANE_API void CRVN_GM22(CRVN_FRAME_ARGS, const void *UNUSED9, const int64_t *KCAL,
                            const void *UNUSED11, const void *UNUSED12, const void *UNUSED13,
-                           const double *GAMFIX, const double *POLYPAR, double *GAMA,
-                           double *GPAIR, double *DGAMA, double *DGPAIR);
+                           const double GAMFIX[], const double POLYPAR[], double GAMA[],
+                           double GPAIR[], double DGAMA[], double DGPAIR[]);
 
 /* Fixed activity coefficients GAMVAL(NCC). Arguments 10 and 11 are not used.
  * Preconditions: the frame's. */
 CORVANE_API void CRVN_GM19(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *UNUSED10,
-                           const void *UNUSED11, double *GAMA, double *GPAIR, double *DGAMA,
-                           double *DGPAIR, const double *GAMVAL);
+                           const void *UNUSED11, double GAMA[], double GPAIR[], double DGAMA[],
+                           double DGPAIR[], const double GAMVAL[]);
 
 /* ---- Redlich-Kister ------------------------------------------------------------------------ */
 
@@ -518,10 +523,10 @@ CORVANE_API void CRVN_GM19(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *UNU
  * fixes gamma. Arguments 11, 12 are not used; GPAIR and DGPAIR are not written; DGAMA gets
  * the large threshold (no analytic derivative). Preconditions: the frame's, and N <= NCC
  * (RKWORK is indexed by list position). */
-CORVANE_API void CRVN_GM20(CRVN_FRAME_ARGS, double *RKWORK, const int64_t *KCAL,
-                           const void *UNUSED11, const void *UNUSED12, double *GAMA,
-                           double *GPAIR, double *DGAMA, double *DGPAIR, const double *RKPAR,
-                           const double *GAMFIX);
+CORVANE_API void CRVN_GM20(CRVN_FRAME_ARGS, double RKWORK[], const int64_t *KCAL,
+                           const void *UNUSED11, const void *UNUSED12, double GAMA[],
+                           double GPAIR[], double DGAMA[], double DGPAIR[], const double RKPAR[],
+                           const double GAMFIX[]);
 
 /* ---- Wagner interaction parameters ------------------------------------------------------- */
 
@@ -531,9 +536,9 @@ CORVANE_API void CRVN_GM20(CRVN_FRAME_ARGS, double *RKWORK, const int64_t *KCAL,
  * DGAMA gets the marker (no analytic derivative). Preconditions: the frame's. */
 CORVANE_API void CRVN_GM23(CRVN_FRAME_ARGS, const void *UNUSED9, const int64_t *KCAL,
                            const void *UNUSED11, const int64_t *IPRINT, const void *UNUSED13,
-                           const double *WIPEPS, const double *WIPINF, const double *GMWIPS,
-                           const double *GAMFIX, const int64_t *IDS, double *GAMA,
-                           double *GPAIR, double *DGAMA, double *DGPAIR);
+                           const double WIPEPS[], const double WIPINF[], const double GMWIPS[],
+                           const double GAMFIX[], const int64_t IDS[], double GAMA[],
+                           double GPAIR[], double DGAMA[], double DGPAIR[]);
 
 /* ---- NRTL with energy parameters ----------------------------------------------------------- */
 
@@ -541,10 +546,10 @@ CORVANE_API void CRVN_GM23(CRVN_FRAME_ARGS, const void *UNUSED9, const int64_t *
  * alpha = P3 + P4 (T - 273.15), P = SHPAR(1..8, cm, cl), E, F, H = SHE, SHF, SHH(cm, cl);
  * R is the host's gas constant. SHWORK(4N) is caller work. Arguments 11, 12 not used.
  * Preconditions: the frame's. */
-CORVANE_API void CRVN_GMSHLL(CRVN_FRAME_ARGS, double *SHWORK, const int64_t *KCAL,
-                             const void *UNUSED11, const void *UNUSED12, double *GAMA,
-                             double *GPAIR, double *DGAMA, double *DGPAIR, const double *SHPAR,
-                             const double *SHE, const double *SHF, const double *SHH);
+CORVANE_API void CRVN_GMSHLL(CRVN_FRAME_ARGS, double SHWORK[], const int64_t *KCAL,
+                             const void *UNUSED11, const void *UNUSED12, double GAMA[],
+                             double GPAIR[], double DGAMA[], double DGPAIR[], const double SHPAR[],
+                             const double SHE[], const double SHF[], const double SHH[]);
 
 /* ---- Wilson with liquid molar volumes ------------------------------------------------------ */
 
@@ -553,12 +558,12 @@ CORVANE_API void CRVN_GMSHLL(CRVN_FRAME_ARGS, double *SHWORK, const int64_t *KCA
  * called once per evaluation; the VOLn arguments are passed on to it untouched. Work arrays
  * by list position: WDVR(N,N), WLAM(N,N), WS(N), WU(N). Preconditions: the frame's. */
 CORVANE_API void CRVN_GM03VL(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *VOL10,
-                             const void *VOL11, const double *WVPAR, const void *VOL13,
+                             const void *VOL11, const double WVPAR[], const void *VOL13,
                              const void *VOL14, const void *VOL15, const void *VOL16,
                              const void *VOL17, const void *VOL18, const void *VOL19,
-                             const void *VOL20, double *VL, double *DVL, double *WDVR,
-                             double *WLAM, double *WS, double *WU, double *GAMA, double *GPAIR,
-                             double *DGAMA, double *DGPAIR, const void *VOL31,
+                             const void *VOL20, double VL[], double DVL[], double WDVR[],
+                             double WLAM[], double WS[], double WU[], double GAMA[], double GPAIR[],
+                             double DGAMA[], double DGPAIR[], const void *VOL31,
                              const void *VOL32, const void *VOL33, const void *VOL34,
                              const void *VOL35, const void *VOL36);
 
@@ -572,12 +577,12 @@ CORVANE_API void CRVN_GM03VL(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *V
  * identifier words per global component. Arguments 11, 12, 14, 16 and 25 are not used; no
  * derivative output is written. Preconditions: the frame's, with NCC from the component
  * block (element 1). */
-CORVANE_API void CRVN_GM24(CRVN_FRAME_ARGS, double *CNWORK, const int64_t *KCAL,
-                           const void *UNUSED11, const void *UNUSED12, double *GAMA,
-                           void *UNUSED14, double *GPAIR, void *UNUSED16, const int64_t *IDS,
-                           double *ICHNUL, const double *CNPAR6, const double *NRTLPAR,
-                           const double *CNRS, const double *CNPAR3, const double *CNPAR4,
-                           const double *DELTA, const void *UNUSED25, const double *VMOL);
+CORVANE_API void CRVN_GM24(CRVN_FRAME_ARGS, double CNWORK[], const int64_t *KCAL,
+                           const void *UNUSED11, const void *UNUSED12, double GAMA[],
+                           void *UNUSED14, double GPAIR[], void *UNUSED16, const int64_t IDS[],
+                           double ICHNUL[], const double CNPAR6[], const double NRTLPAR[],
+                           const double CNRS[], const double CNPAR3[], const double CNPAR4[],
+                           const double DELTA[], const void *UNUSED25, const double VMOL[]);
 
 /* ---- Reference-state option check --------------------------------------------------- */
 
@@ -595,10 +600,10 @@ CORVANE_API void CRVN_CHKOPT(const int64_t *IFORM, int64_t *IERR, const int64_t 
  * IROW and ICOL are not read. Arguments 10, 11 and 18 to 20 are not used. Preconditions:
  * the frame's; with N = 0 no pair element is written, so the positions are not read. */
 CORVANE_API void CRVN_GM05N(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *UNUSED10,
-                            const void *UNUSED11, double *GAMA, double *GPAIR, double *DGAMA,
-                            double *DGPAIR, const int64_t *IOPT, const double *XYZE,
+                            const void *UNUSED11, double GAMA[], double GPAIR[], double DGAMA[],
+                            double DGPAIR[], const int64_t IOPT[], const double XYZE[],
                             const void *UNUSED18, const void *UNUSED19, const void *UNUSED20,
-                            double *RTOT, double *LNGPURE);
+                            double RTOT[], double LNGPURE[]);
 /* NRTL-SAC parameter check: builds XYZEFF(5, NCX) from XYZE(5, NCX) and, when LBXYZE is not
  * 0, the salt parameters BXYZE(5, NCC, NCC) (cation first) averaged over the listed
  * counter-ions with weights |z| X (equal weights when every counter-ion has X = 0: the
@@ -607,11 +612,11 @@ CORVANE_API void CRVN_GM05N(CRVN_FRAME_ARGS, const int64_t *KCAL, const void *UN
  * the summary message was written. Arguments 1, 7, 8 and 13 are not used.
  * Preconditions: 0 <= N <= 2^30, IDX(i) in 1..NCC (CHARGE(NCC) is read for every listed
  * component; one beyond NCX gets no column), 0 <= NCX <= 2^30. */
-CORVANE_API void CRVN_GM05CK(const void *UNUSED1, const int64_t *N, const int64_t *IDX,
-                             const int64_t *NCX, const double *X, const double *XYZE,
-                             const void *UNUSED7, const void *UNUSED8, const double *CHARGE,
-                             int64_t *IERR, double *XYZEFF, const int64_t *LBXYZE,
-                             const void *UNUSED13, const double *BXYZE);
+CORVANE_API void CRVN_GM05CK(const void *UNUSED1, const int64_t *N, const int64_t IDX[],
+                             const int64_t *NCX, const double X[], const double XYZE[],
+                             const void *UNUSED7, const void *UNUSED8, const double CHARGE[],
+                             int64_t *IERR, double XYZEFF[], const int64_t *LBXYZE,
+                             const void *UNUSED13, const double BXYZE[]);
 
 /* Electrolyte NRTL-SAC. XYZE(5, NCC): X, Y-, Y+, Z and the electrolyte segment E (a cation's
  * E counts as cation segment, an anion's as anion segment); CHARGE(NCC); IONREF(NCC): non-zero
@@ -642,14 +647,14 @@ CORVANE_API void CRVN_GM05CK(const void *UNUSED1, const int64_t *N, const int64_
  *   Positions 10, 11, 25 to 38, 40, 41 and 43 are handed to the host services (see host.h);
  * 19 and 24 are not used. */
 CORVANE_API void CRVN_GM05EN(
-    CRVN_FRAME_ARGS, const int64_t *KCAL, const void *PASS10, const void *PASS11, double *GAMA,
-    double *GPAIR, double *DGAMA, double *DGPAIR, const int64_t *IOPT, const double *XYZE,
-    double *WORK, const void *UNUSED19, const int64_t *MWORK, double *RTOT, double *LNGPURE,
-    const double *CHARGE, const void *UNUSED24, const void *PASS25, const void *PASS26,
+    CRVN_FRAME_ARGS, const int64_t *KCAL, const void *PASS10, const void *PASS11, double GAMA[],
+    double GPAIR[], double DGAMA[], double DGPAIR[], const int64_t IOPT[], const double XYZE[],
+    double WORK[], const void *UNUSED19, const int64_t *MWORK, double RTOT[], double LNGPURE[],
+    const double CHARGE[], const void *UNUSED24, const void *PASS25, const void *PASS26,
     const void *PASS27, const void *PASS28, const void *PASS29, const void *PASS30,
     const void *PASS31, const void *PASS32, const void *PASS33, const void *PASS34,
     const void *PASS35, const void *PASS36, const void *PASS37, const void *PASS38,
-    const int64_t *IONREF, const void *PASS40, const void *PASS41, const int64_t *IELEC,
+    const int64_t IONREF[], const void *PASS40, const void *PASS41, const int64_t *IELEC,
     const void *PASS43);
 
 /* Aqueous electrolyte NRTL-SAC, two variants on one evaluation. The frame is shifted by
@@ -688,16 +693,18 @@ CORVANE_API void CRVN_GM05EN(
  *   Positions 2, 30 to 41 and 43 are handed to the host services; 11, 20 and 42 are not
  * used. */
 #define CRVN_GM05E_ARGS                                                                     \
-  const double *T, const void *A2, const double *X, const int64_t *N, const int64_t *NROW,   \
-      const int64_t *NCOL, const int64_t *IDX, const int64_t *IROW, const int64_t *ICOL,     \
-      const int64_t *KCAL, const void *UNUSED11, const int64_t *IPRINT, double *GAMA,        \
-      double *GPAIR, double *DGAMA, double *DGPAIR, const int64_t *IOPT, const double *XYZE, \
-      double *WORK, const void *UNUSED20, const int64_t *MWORK, double *RTOT,               \
-      const double *CHARGE, const int64_t *IELEC, const int64_t *ISOLUTE, double *GAMAP,     \
-      double *GAMAM, double *GPAIRP, double *GPAIRM, const void *A30, const void *A31,       \
-      const void *A32, const void *A33, const void *A34, const void *A35, const void *A36,   \
-      const void *A37, const void *A38, const void *A39, const void *A40, const void *A41,   \
-      const void *UNUSED42, const void *A43
+  const double *T, const void *A2, const double X[], const int64_t *N,                   \
+      const int64_t *NROW, const int64_t *NCOL, const int64_t IDX[],                     \
+      const int64_t IROW[], const int64_t ICOL[], const int64_t *KCAL,                   \
+      const void *UNUSED11, const int64_t *IPRINT, double GAMA[], double GPAIR[],        \
+      double DGAMA[], double DGPAIR[], const int64_t IOPT[], const double XYZE[],        \
+      double WORK[], const void *UNUSED20, const int64_t *MWORK, double RTOT[],          \
+      const double CHARGE[], const int64_t *IELEC, const int64_t ISOLUTE[],              \
+      double GAMAP[], double GAMAM[], double GPAIRP[], double GPAIRM[], const void *A30, \
+      const void *A31, const void *A32, const void *A33, const void *A34,                \
+      const void *A35, const void *A36, const void *A37, const void *A38,                \
+      const void *A39, const void *A40, const void *A41, const void *UNUSED42,           \
+      const void *A43
 CORVANE_API void CRVN_GM05E1(CRVN_GM05E_ARGS);
 CORVANE_API void CRVN_GM05E2(CRVN_GM05E_ARGS);
 
@@ -711,8 +718,8 @@ CORVANE_API void CRVN_GM05E2(CRVN_GM05E_ARGS);
  * component block (element 1); NSET in 1..the data sets the host laid out; the scratch
  * region lies inside the work array (with concurrent callers, one region per thread). */
 CORVANE_API void CRVN_GM12R4(CRVN_FRAME_ARGS, const int64_t *KWORK, const int64_t *KCAL,
-                             const int64_t *NSET, const int64_t *IPRINT, double *GAMA,
-                             double *GPAIR, double *DGAMA, double *DGPAIR, int64_t *KSTAT);
+                             const int64_t *NSET, const int64_t *IPRINT, double GAMA[],
+                             double GPAIR[], double DGAMA[], double DGPAIR[], int64_t *KSTAT);
 
 /* Dortmund modified UNIFAC. Every array is resolved for the data set in use: group
  * parameters GMUFDR, GMUFDQ (NG); per global component UFR (r), UFRP (r'), UFQ (q), UFN,
@@ -723,42 +730,42 @@ CORVANE_API void CRVN_GM12R4(CRVN_FRAME_ARGS, const int64_t *KWORK, const int64_
  * for CRVN_GM12R4. Preconditions: the frame's; 0 <= NG <= 2^30 with the group arrays NG
  * long (at least 1), PSI and DPSI NG x NG. */
 CORVANE_API void CRVN_GM14G(CRVN_FRAME_ARGS, const int64_t *KCAL, const int64_t *NSET,
-                            const int64_t *IPRINT, double *GMUFDR, double *GMUFDQ, double *UFR,
-                            const double *UFRP, double *UFQ, const double *UFW, double *UFN,
-                            const double *UFNU, double *UFLNR, const double *UFLNRP,
-                            const double *UFLNQ, const double *UFABC, double *UFCHK,
-                            const int64_t *CNAME, double *XQ, double *PQ, double *SM, double *SP,
-                            double *TM, double *TP, double *LGM, double *DPSI, double *PSI,
-                            double *DSM, double *DSP, double *DTM, double *DTP, int64_t *NG,
-                            double *GAMA, double *GPAIR, double *DGAMA, double *DGPAIR,
-                            int64_t *KSTAT);
+                            const int64_t *IPRINT, double GMUFDR[], double GMUFDQ[], double UFR[],
+                            const double UFRP[], double UFQ[], const double UFW[], double UFN[],
+                            const double UFNU[], double UFLNR[], const double UFLNRP[],
+                            const double UFLNQ[], const double UFABC[], double UFCHK[],
+                            const int64_t CNAME[], double XQ[], double PQ[], double SM[],
+                            double SP[], double TM[], double TP[], double LGM[], double DPSI[],
+                            double PSI[], double DSM[], double DSP[], double DTM[], double DTP[],
+                            int64_t *NG, double GAMA[], double GPAIR[], double DGAMA[],
+                            double DGPAIR[], int64_t *KSTAT);
 
 /* UNIFAC for the PSRK (KMODEL = 1: combinatorial and residual parts) and VTPR (KMODEL = 2:
  * residual part only) mixing rules, with psi(n,m) = exp(-max(-3, a/T + b + c T)). Arrays
  * as for CRVN_GM14G, with UFL (l) and UFC (pure-component combinatorial constant) per
  * component. Preconditions: as CRVN_GM14G. */
-CORVANE_API void CRVN_GM12PS(CRVN_FRAME_ARGS, double *GMUFR, double *GMUFQ, double *UFR,
-                             double *UFQ, const double *UFW, double *UFN, const double *UFNU,
-                             double *UFL, double *UFC, const double *UFABC, double *UFCHK,
-                             int64_t *NG, const int64_t *CNAME, double *XQ, double *PQ,
-                             double *SM, double *SP, double *TM, double *TP, double *LGM,
-                             double *DPSI, double *PSI, double *DSM, double *DSP, double *DTM,
-                             double *DTP, const int64_t *KCAL, const int64_t *NSET,
-                             const int64_t *IPRINT, const int64_t *KMODEL, double *GAMA,
-                             double *GPAIR, double *DGAMA, double *DGPAIR, int64_t *KSTAT);
+CORVANE_API void CRVN_GM12PS(CRVN_FRAME_ARGS, double GMUFR[], double GMUFQ[], double UFR[],
+                             double UFQ[], const double UFW[], double UFN[], const double UFNU[],
+                             double UFL[], double UFC[], const double UFABC[], double UFCHK[],
+                             int64_t *NG, const int64_t CNAME[], double XQ[], double PQ[],
+                             double SM[], double SP[], double TM[], double TP[], double LGM[],
+                             double DPSI[], double PSI[], double DSM[], double DSP[], double DTM[],
+                             double DTP[], const int64_t *KCAL, const int64_t *NSET,
+                             const int64_t *IPRINT, const int64_t *KMODEL, double GAMA[],
+                             double GPAIR[], double DGAMA[], double DGPAIR[], int64_t *KSTAT);
 
 /* Lyngby modified UNIFAC: interactions referred to 298.15 K, combinatorial part from r'
  * alone (the published model has r' = r^(2/3)). UFRP (r') and UFLNRP (ln r') per
  * component; other arrays as for CRVN_GM14G. Preconditions: as CRVN_GM14G. */
-CORVANE_API void CRVN_GM14L(CRVN_FRAME_ARGS, const int64_t *KCAL, double *GMUFLR,
-                            double *GMUFLQ, double *UFRP, const double *UFW, double *UFN,
-                            const double *UFNU, double *UFLNRP, const double *UFABC,
-                            double *UFCHK, const int64_t *CNAME, double *XQ, double *PQ,
-                            double *SM, double *SP, double *TM, double *TP, double *LGM,
-                            double *DPSI, double *PSI, double *DSM, double *DSP, double *DTM,
-                            double *DTP, const int64_t *NSET, const int64_t *IPRINT,
-                            int64_t *NG, double *GAMA, double *GPAIR, double *DGAMA,
-                            double *DGPAIR, int64_t *KSTAT);
+CORVANE_API void CRVN_GM14L(CRVN_FRAME_ARGS, const int64_t *KCAL, double GMUFLR[],
+                            double GMUFLQ[], double UFRP[], const double UFW[], double UFN[],
+                            const double UFNU[], double UFLNRP[], const double UFABC[],
+                            double UFCHK[], const int64_t CNAME[], double XQ[], double PQ[],
+                            double SM[], double SP[], double TM[], double TP[], double LGM[],
+                            double DPSI[], double PSI[], double DSM[], double DSP[], double DTM[],
+                            double DTP[], const int64_t *NSET, const int64_t *IPRINT,
+                            int64_t *NG, double GAMA[], double GPAIR[], double DGAMA[],
+                            double DGPAIR[], int64_t *KSTAT);
 /* ---- Binary parameters from infinite-dilution activity coefficients ------------------ */
 /* Column p of TINF, LNGINF and BPAIR (each real(2, NPAIR)) holds the temperatures D1, D2
  * (K), the values ln gamma1(inf), ln gamma2(inf) and receives B12, B21, clamped to
@@ -766,21 +773,21 @@ CORVANE_API void CRVN_GM14L(CRVN_FRAME_ARGS, const int64_t *KCAL, double *GMUFLR
 
 /* NRTL, tau12 = B12/D1, tau21 = B21/D2. C12, C21: nonrandomness factor; both are
  * overwritten by the value used (C12, else C21, else 0.3). */
-CORVANE_API void CRVN_PCRENB(const double *TINF, const double *LNGINF, const int64_t *NPAIR,
-                             double *BPAIR, double *C12, double *C21);
+CORVANE_API void CRVN_PCRENB(const double TINF[], const double LNGINF[], const int64_t *NPAIR,
+                             double BPAIR[], double *C12, double *C21);
 
 /* Wilson, A12 = exp(B12/T), A21 = exp(B21/T). */
-CORVANE_API void CRVN_PCWSNB(const double *TINF, const double *LNGINF, const int64_t *NPAIR,
-                             double *BPAIR);
+CORVANE_API void CRVN_PCWSNB(const double TINF[], const double LNGINF[], const int64_t *NPAIR,
+                             double BPAIR[]);
 
 /* UNIQUAC, tau12 = exp(B12/T), tau21 = exp(B21/T), for the pair of global components
  * IDPAIR(1), IDPAIR(2). UQR, UQQ: r and q per global component (real(NCC)); UQRALT,
  * UQQALT: the values used where those are 0 or less or at or above the large threshold.
  * IERR = 1 (and BPAIR all 0) when a structural parameter is still unusable.
  * Preconditions: also IDPAIR(1), IDPAIR(2) at least 1 and within UQR..UQQALT. */
-CORVANE_API void CRVN_PCUNQB(const double *TINF, const double *LNGINF, const int64_t *NPAIR,
-                             const int64_t *IDPAIR, const double *UQR, const double *UQQ,
-                             const double *UQRALT, const double *UQQALT, double *BPAIR,
+CORVANE_API void CRVN_PCUNQB(const double TINF[], const double LNGINF[], const int64_t *NPAIR,
+                             const int64_t IDPAIR[], const double UQR[], const double UQQ[],
+                             const double UQRALT[], const double UQQALT[], double BPAIR[],
                              int64_t *IERR);
 
 #ifdef __cplusplus
