@@ -59,7 +59,8 @@ TEST(VanLaar, BinaryMatchesTextbookEquation) {
 
 TEST(VanLaar, MulticomponentWithCorrectionAndSignTerm) {
   // Reference values from an independent evaluation of the averaged form, including the
-  // third-order correction and, in the binary, the opposite-sign term -4 z.
+  // third-order correction and, in the binary, the opposite-sign term -4 z
+  // (tests/reference/vanlaar.py).
   VanLaar m(3);
   m.set(1, 2, 0.5, 120.0, 0.2, 10.0);
   m.set(2, 1, 0.3, 90.0, -0.1, 25.0);
