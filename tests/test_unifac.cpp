@@ -115,7 +115,7 @@ std::vector<int64_t> print_calls() {
 
 TEST(Unifac, TernaryMatchesIndependentImplementation) {
   // Reference: a separate textbook evaluation (Fredenslund form, z/2 = 5) with the
-  // temperature derivative by complex step, at T = 330 K.
+  // temperature derivative by complex step, at T = 330 K (tests/reference/unifac.py).
   Unifac u({kEthanol, kWater, kToluene});
   u.layout();
   u.eval(330.0, {0.25, 0.6, 0.15}, {1, 2, 3}, 3, {1, 2, 3}, {1, 2, 3});

@@ -17,7 +17,8 @@ constexpr double kMarker = CORVANE_HOST_DEFAULT_MISSING;
 
 TEST(Dortmund, TernaryMatchesIndependentEvaluation) {
   // Reference: a separate textbook evaluation (r' = r^0.75, z/2 = 5) with the temperature
-  // derivative by complex step, ethanol + water + toluene at 330 K.
+  // derivative by complex step, ethanol + water + toluene at 330 K
+  // (tests/reference/unifac_dortmund.py).
   Variants v({kEthanol, kWater, kToluene});
   ASSERT_TRUE(v.layout(0.75));
   v.eval(Form::dortmund, 330.0, {0.25, 0.6, 0.15}, {1, 2, 3}, 3, {1, 2, 3}, {1, 2, 3});

@@ -21,7 +21,8 @@ constexpr double kT0 = 298.15;
 
 TEST(Lyngby, TernaryMatchesIndependentEvaluation) {
   // Reference: a separate textbook evaluation of the Lyngby equations (r' = r^(2/3), the
-  // fixture's a, b, c taken as Lyngby coefficients), complex-step derivative, 330 K.
+  // fixture's a, b, c taken as Lyngby coefficients), complex-step derivative, 330 K
+  // (tests/reference/unifac_lyngby.py).
   Variants v({kEthanol, kWater, kToluene});
   ASSERT_TRUE(v.layout(2.0 / 3.0));
   v.eval(Form::lyngby, 330.0, {0.25, 0.6, 0.15}, {1, 2, 3}, 3, {1, 2, 3}, {1, 2, 3});

@@ -18,7 +18,8 @@ constexpr double kMarker = CORVANE_HOST_DEFAULT_MISSING;
 
 TEST(Psrk, TernaryMatchesIndependentEvaluation) {
   // Reference: a separate textbook evaluation (standard combinatorial part, psi with a, b,
-  // c; no exponent of this case reaches the limit), complex-step derivative, 330 K.
+  // c; no exponent of this case reaches the limit), complex-step derivative, 330 K
+  // (tests/reference/unifac_psrk.py).
   Variants v({kEthanol, kWater, kToluene});
   ASSERT_TRUE(v.layout(0.0));
   v.eval(Form::psrk, 330.0, {0.25, 0.6, 0.15}, {1, 2, 3}, 3, {1, 2, 3}, {1, 2, 3});

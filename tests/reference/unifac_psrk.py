@@ -1,0 +1,14 @@
+"""UNIFAC, psrk form, from the textbook equations (tests/reference/_unifac.py): ethanol +
+water + toluene at 330 K, the expected values of tests/test_unifac_psrk.cpp."""
+import _unifac_data as D
+
+TEST_FILE = "test_unifac_psrk.cpp"
+
+
+def cases():
+    return D.ternary_cases("psrk", D.MODIFIED, pair_derivatives=False)
+
+
+if __name__ == "__main__":
+    for label, v, _ in cases():
+        print("%-50s %.17g" % (label, v))
