@@ -27,7 +27,7 @@ constexpr std::array<double, 4> kEthanol{0.256, 0.081, 0.0, 0.507};
 // Reference values below come from an independent evaluation of the textbook NRTL-SAC
 // equations (segment NRTL on the segment mole fractions, pure-component reference,
 // Flory-Huggins on the total segment number) in double precision, written without the
-// routine's guards.
+// routine's guards (tests/reference/nrtlsac.py).
 
 struct Gm05n {
   int64_t ncc;
@@ -267,7 +267,7 @@ TEST(NrtlSac, CombinatorialSwitchIsOnlyTheValueOne) {
 }
 
 TEST(NrtlSac, ResultsAreClampedToTheirRange) {
-  // Unclamped (independent evaluation): a 300-segment hydrocarbon dilute in water 94.717;
+  // Unclamped (tests/reference/nrtlsac.py): a 300-segment hydrocarbon dilute in water 94.717;
   // a 300-segment Z component dilute in a 300-segment Y- component -283.44 (no
   // combinatorial term).
   Gm05n up(2);
