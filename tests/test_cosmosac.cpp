@@ -80,7 +80,7 @@ std::vector<double> normalised(std::vector<double> p) {
 struct ExchangeCase {
   double sm, sn, t;
   int64_t icsac;
-  double w, dwdt;  // reference values from an independent 30-digit evaluation
+  double w, dwdt;  // from a 30-digit evaluation (tests/reference/cosmosac_exchange.py)
 };
 
 TEST(CosmoSacExchange, VariantsAgainstIndependentValues) {
