@@ -30,7 +30,7 @@ constexpr Seg5 kHexane{1.0, 0.0, 0.0, 0.0, 0.0};
 // The reference values below come from an independent evaluation of the electrolyte
 // NRTL-SAC equations (segment fractions, the electrolyte segment NRTL, the references by
 // option, Flory-Huggins, the long-range formulas) in double precision without the
-// routines' guards.
+// routines' guards (tests/reference/nrtlsac_electrolyte.py).
 
 // Sets up global components 1 methanol, 2 water, 3 cation, 4 anion, 5 n-hexane; water is
 // component 2; methanol's volume (Perry's Chemical Engineers' Handbook, 8th ed., Table

@@ -28,7 +28,8 @@ TEST(NrtlSacSegment, TableHoldsTheDocumentedConstants) {
 }
 
 TEST(NrtlSacSegment, ElectrolyteRoutineMatchesIndependentEvaluation) {
-  // Independent evaluation of the electrolyte NRTL segment equations (double precision).
+  // Independent evaluation of the electrolyte NRTL segment equations (double precision,
+  // tests/reference/nrtlsac_segment.py).
   const Species s{0.2, 0.1, 0.15, 0.25, 0.18, 0.12};
   const double expected[6] = {3.088843799010231,    0.26729950044307427, 0.5728085394909463,
                               -0.026688207774125283, 1.2034623162287117, -2.0638828213631637};
