@@ -27,7 +27,7 @@ is no solution, or no consistent liquid-liquid split); the library is loaded on 
 (CORVANE_LIBRARY_DIR overrides where it is looked for). matplotlib is imported only by the
 plot functions.
 """
-from .core import (Error, NoSolution, Model, Result, Excess, VleSystem, BubblePoint, DewPoint,
+from .core import (Error, NoSolution, Model, Result, Batch, Excess, VleSystem, BubblePoint, DewPoint,
                    Azeotrope, Flash, Sweep, Stability, LiquidPhase, SplitLiquid, Binodal, TieLines, binodal,
                    tie_lines, antoine, dippr101, models, version, GAS_CONSTANT)
 
@@ -40,7 +40,7 @@ def __getattr__(name):
     raise AttributeError("module 'corvane' has no attribute %r" % name)
 
 
-__all__ = ["Error", "NoSolution", "Model", "Result", "Excess", "VleSystem", "BubblePoint",
+__all__ = ["Error", "NoSolution", "Model", "Result", "Batch", "Excess", "VleSystem", "BubblePoint",
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
            "GAS_CONSTANT", "plot"]
