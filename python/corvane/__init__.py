@@ -30,6 +30,7 @@ plot functions.
 from .core import (Error, NoSolution, Model, Result, Batch, Excess, VleSystem, BubblePoint, DewPoint,
                    Azeotrope, Flash, Sweep, Stability, LiquidPhase, SplitLiquid, Binodal, TieLines, binodal,
                    tie_lines, antoine, dippr101, models, version, GAS_CONSTANT)
+from .screen import Screen, ScreenError, screen
 
 
 def __getattr__(name):
@@ -43,4 +44,4 @@ def __getattr__(name):
 __all__ = ["Error", "NoSolution", "Model", "Result", "Batch", "Excess", "VleSystem", "BubblePoint",
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
-           "GAS_CONSTANT", "plot"]
+           "GAS_CONSTANT", "plot", "screen", "Screen", "ScreenError"]
