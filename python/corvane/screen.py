@@ -126,6 +126,8 @@ class _Spec:
         self.compute = s["compute"] or "infinite_dilution"
         if self.compute not in COMPUTE:
             raise Error('"compute" must be "infinite_dilution" or "ln_gamma", got %r' % (self.compute,))
+        if s["derivative"] is not None and not isinstance(s["derivative"], bool):
+            raise Error('"derivative" must be true or false')
         self.derivative = bool(s["derivative"])
         Ts = np.atleast_1d(_reals(s["T"] if s["T"] is not None else [], "T"))
         if Ts.ndim != 1 or Ts.size == 0 or not (np.isfinite(Ts).all() and (Ts > 0).all()):
