@@ -189,6 +189,8 @@ class Model:
         n = self._n
         T = T if type(T) is float else _real(T, "T")
         xa = _vector(x, n)
+        if xa is x:  # the Result's x is its own
+            xa = xa.copy()
         nn = n * n
         # One block for every output (one address to take), viewed as the Result's arrays.
         block = np.empty(2 * n + (2 * nn if pairs else 0) + (nn if dn else 0))
@@ -266,8 +268,8 @@ class Model:
         a library without the batch function evaluates the states one after another on the
         calling thread. check=True raises Error at the first state that fails (its index in
         the message); check=False returns every state, a failed one with its status in
-        Batch.status and NaN in its rows. out: an optional Batch-like pair of preallocated
-        (m, n) float64 arrays (ln_gamma, dln_gamma_dT; the second may be None)."""
+        Batch.status and NaN in its rows. out: preallocated (m, n) float64 arrays
+        (ln_gamma, dln_gamma_dT) to fill, the second None for ln gamma alone."""
         n = self._n
         Xa = _reals(X, "X")
         if Xa.ndim == 1:
@@ -289,6 +291,7 @@ class Model:
             dlng = np.empty((m, n)) if derivative else None
         else:
             lng, dlng = out
+            derivative = derivative and dlng is not None
             for a in (lng, dlng) if derivative else (lng,):
                 if not (type(a) is np.ndarray and a.dtype.char == "d" and a.shape == (m, n)
                         and a.flags.c_contiguous and a.flags.writeable):
@@ -305,8 +308,9 @@ class Model:
             message = err.value.decode("utf-8", "replace")
         else:
             rc, message = self._loop(Ta, xp, lp, dp, status, err)
-        if derivative and self._has_derivative is None and m > 0:
-            self._learn_derivative(Ta[0], Xa[0])
+        if derivative and self._has_derivative is None:
+            for k in np.flatnonzero(status == _native.OK)[:1]:
+                self._learn_derivative(Ta[k], Xa[k])
         if rc != _native.OK and check:
             raise NoSolution(message, rc) if rc == _native.NO_SOLUTION else Error(message, rc)
         d = dlng if derivative and self._has_derivative is not False else None
@@ -337,8 +341,9 @@ class Model:
         """Whether the model gives d ln gamma/dT, from one single evaluation."""
         b = self._tls.b if hasattr(self._tls, "b") else self._buffers()
         b[0][:] = x
-        _native.evaluate_fast(self._h, float(T), b[1], b[3], b[3], None, None, b[5], None, 0)
-        self._has_derivative = bool(b[4][0] & _native.HAS_DERIVATIVE)
+        st = _native.evaluate_fast(self._h, float(T), b[1], b[3], b[3], None, None, b[5], None, 0)
+        if st == _native.OK:  # a failed state tells nothing
+            self._has_derivative = bool(b[4][0] & _native.HAS_DERIVATIVE)
 
     def stability(self, T, x):
         """The tangent-plane stability test of the liquid x at T (K); see Stability."""

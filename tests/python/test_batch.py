@@ -94,6 +94,14 @@ class BatchTest(unittest.TestCase):
         self.assertIs(b.ln_gamma, lng)
         self.assertIs(b.dln_gamma_dT, dlng)
         np.testing.assert_array_equal(lng[4], m.evaluate(T[4], X[4]).ln_gamma)
+        only = np.empty((6, 2))
+        b = m.evaluate_many(T, X, out=(only, None))
+        self.assertIsNone(b.dln_gamma_dT)
+        np.testing.assert_array_equal(only, lng)
+        x = X[2].copy()
+        r = m.evaluate(T[2], x)
+        x[0] = 0.5
+        self.assertEqual(r.x[0], X[2, 0])
         X[0, 0] = 0.9
         self.assertNotEqual(b.x[0, 0], 0.9)
         with self.assertRaises(corvane.Error) as c:
@@ -118,6 +126,13 @@ class BatchTest(unittest.TestCase):
         m = self.models[0]
         T, X = states(2, 5, 5)
         T[3] = -1.0
+        for name, f in paths():
+            with self.subTest(path=name, first="fails"), batch_function(f):
+                # A fresh model whose first state fails still has its derivative.
+                fresh = corvane.Model.from_file(os.path.join(EXAMPLES, "nrtl_methanol_water.json"))
+                b = fresh.evaluate_many(T[3:], X[3:], check=False)
+                np.testing.assert_array_equal(b.status, [_native.BAD_INPUT, 0])
+                np.testing.assert_array_equal(b.dln_gamma_dT[1], m.evaluate(T[4], X[4]).dln_gamma_dT)
         with self.assertRaises(corvane.Error) as c:
             m.evaluate(T[3], X[3])
         reason = str(c.exception)
