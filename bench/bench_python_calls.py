@@ -5,7 +5,9 @@ N = 10 components (seeded random tau = b/T, alpha = 0.3; made-up parameters):
   against one corvane_model_evaluate call asking for ln gamma alone;
 - Model.evaluate(T, x) (everything) and evaluate(T, x, derivative=False, pairs=False);
 - a batch of 10000 states, Model.evaluate_many(T, X) (ln gamma and d ln gamma/dT), against
-  10000 single C calls asking for the same.
+  10000 single C calls asking for the same;
+- k = 1, 2, 4 Python threads each evaluating such batches on one shared model: states per
+  second (the GIL is released during the C calls; how far they scale is the model layer's).
 
 The C figures come from bench_model_calls (built beside the other benchmarks).
 
@@ -16,6 +18,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import numpy as np
@@ -86,6 +89,19 @@ def main():
     print("  %-48s %8.2f ms" % ("%d C calls, ln gamma + d/dT" % M, cm * 1e3))
     print("  %-48s %8.2f ms   %.2f times the C calls" % ("Model.evaluate_many(T, X), %d states" % M,
                                                          batch * 1e3, batch / cm))
+    for k in (1, 2, 4):
+        def work():
+            for _ in range(3):
+                m.evaluate_many(T, X)
+        team = [threading.Thread(target=work) for _ in range(k)]
+        t0 = time.perf_counter()
+        for th in team:
+            th.start()
+        for th in team:
+            th.join()
+        dt = time.perf_counter() - t0
+        print("  %d Python thread%s, one model: %11.0f states/s" % (k, " " if k == 1 else "s",
+                                                                 3 * k * M / dt))
 
 
 if __name__ == "__main__":
