@@ -240,7 +240,8 @@ class Model:
         if type(x) is not np.ndarray or x.ndim != 1:
             xs = _reals(x, "x")
             if xs.ndim != 1:
-                return self.evaluate_many(T, xs, derivative=False, out=out).ln_gamma
+                return self.evaluate_many(T, xs, derivative=False,
+                                          out=None if out is None else (out, None)).ln_gamma
             x = xs
         self._input(x, xb)
         T = T if type(T) is float else _real(T, "T")

@@ -98,6 +98,9 @@ class BatchTest(unittest.TestCase):
         b = m.evaluate_many(T, X, out=(only, None))
         self.assertIsNone(b.dln_gamma_dT)
         np.testing.assert_array_equal(only, lng)
+        rows = np.empty((6, 2))
+        self.assertIs(m.ln_gamma(T[0], X, out=rows), rows)
+        np.testing.assert_array_equal(rows, [m.ln_gamma(T[0], x) for x in X])
         x = X[2].copy()
         r = m.evaluate(T[2], x)
         x[0] = 0.5
