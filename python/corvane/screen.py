@@ -208,7 +208,10 @@ def _model(spec, system):
             except Error as e:
                 slot[1] = e
     if isinstance(slot[1], Error):
-        raise ScreenError("system %s: %s" % (" + ".join(system), slot[1]), slot[1].status,
+        reason = str(slot[1])
+        if reason.startswith("model: "):  # the description's default name: the system names it
+            reason = reason[len("model: "):]
+        raise ScreenError("system %s: %s" % (" + ".join(system), reason), slot[1].status,
                           state=" + ".join(system))
     return slot[1]
 

@@ -136,12 +136,12 @@ class ScreenTest(unittest.TestCase):
         del case["parameters"]["CSACVL"]["ketone"]
         with self.assertRaises(corvane.ScreenError) as c:
             corvane.screen(case, workers=1)
-        reason = str(c.exception).split(": ", 2)
-        self.assertEqual(reason[:2], ["row 4 (solute ketone, solvent polar, T = 298.15 K)",
-                                      "system ketone + polar"])
         with self.assertRaises(corvane.Error) as m:
-            single_model({k: v for k, v in case.items()}, ("ketone", "polar"))
-        self.assertEqual(reason[2], str(m.exception))
+            single_model(case, ("ketone", "polar"))
+        self.assertTrue(str(m.exception).startswith("model: "))
+        self.assertEqual(str(c.exception), "row 4 (solute ketone, solvent polar, T = 298.15 K): "
+                                           "system ketone + polar: " + str(m.exception)[7:])
+        self.assertEqual(c.exception.row, 4)
 
     def test_unusable_cases_refused_by_name(self):
         base = load(UNIFAC)
