@@ -1,6 +1,6 @@
 """Throughput of corvane.screen on a COSMO-SAC screening of 100 solutes x 20 solvents at 2
 temperatures (4000 infinite-dilution states, 2000 models), for 1, 2 and 4 workers: local
-threads (corvane.screen(..., workers=k)) and a local Dask cluster of k worker processes of one
+threads (corvane.screen(..., workers=k)), local processes (processes=True) and a local Dask cluster of k worker processes of one
 thread each (skipped when dask.distributed is not installed).
 
 The sigma profiles are MADE UP for the benchmark (seeded random Gaussian bumps on the 51-point
@@ -66,6 +66,12 @@ def main():
         assert np.array_equal(t["ln_gamma_inf"], ref["ln_gamma_inf"])
         print("  local threads, %d worker%s: %8.3f s  %9.0f states/s" % (k, " " if k == 1 else "s", dt,
                                                                       rows / dt))
+    for k in (1, 2, 4):
+        c = dict(base, description=base["description"] + " (processes %d)" % k)
+        dt, t = timed(lambda: corvane.screen(c, workers=k, processes=True))
+        assert np.array_equal(t["ln_gamma_inf"], ref["ln_gamma_inf"])
+        print("  local processes, %d worker%s: %6.3f s  %9.0f states/s (with their start)"
+              % (k, " " if k == 1 else "s", dt, rows / dt))
     try:
         import logging
         from distributed import Client, LocalCluster

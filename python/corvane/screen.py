@@ -339,13 +339,14 @@ def _table(spec, lng, dlng, status, failures):
 
 
 def screen(case, components=None, T=None, compute=None, x=None, derivative=None, client=None,
-           workers=None, chunk_size=None, on_error="raise", frame=False):
+           workers=None, chunk_size=None, on_error="raise", frame=False, processes=False):
     """Evaluates a screening case (a dict, JSON text or a file name; docs/screening.md) and
     returns its table (Screen; with frame=True a pandas DataFrame). components, T, compute,
     x and derivative replace the case's "screen" entries when given.
 
     Local by default: the chunks run on a pool of `workers` threads (default: every core;
-    the library releases the GIL while it evaluates). With client, a dask.distributed Client,
+    the library releases the GIL while it evaluates), or with processes=True on a pool of
+    `workers` processes (started afresh, each with its own models). With client, a dask.distributed Client,
     they run on its cluster's workers (the package must be importable there, and the
     libraries loadable: CORVANE_LIBRARY_DIR). chunk_size: rows per chunk (default: about
     four chunks per worker, at most 4096 rows). on_error: "raise" (default) stops at the first
@@ -362,7 +363,16 @@ def screen(case, components=None, T=None, compute=None, x=None, derivative=None,
         if n < 1:
             raise Error("workers must be at least 1, got %d" % n)
         ranges = _chunk_ranges(spec.rows, n, chunk_size)
-        if n == 1 or len(ranges) == 1:
+        if processes and n > 1 and len(ranges) > 1:
+            import multiprocessing
+            from concurrent.futures import ProcessPoolExecutor
+            # spawn: a forked child of a process with threads (or a loaded library mid-call)
+            # may inherit a held lock.
+            with ProcessPoolExecutor(max_workers=n,
+                                     mp_context=multiprocessing.get_context("spawn")) as pool:
+                futures = [pool.submit(_run_chunk, spec, a, b, on_error) for a, b in ranges]
+                parts = [f.result() for f in futures]
+        elif n == 1 or len(ranges) == 1:
             parts = [_run_chunk(spec, a, b, on_error) for a, b in ranges]
         else:
             from concurrent.futures import ThreadPoolExecutor

@@ -83,8 +83,9 @@ class ScreenTest(unittest.TestCase):
 
     def test_the_same_table_whatever_the_chunks_and_workers(self):
         ref = corvane.screen(COSMO, workers=1)
-        for workers, chunk in ((4, 1), (3, 5), (16, None)):
-            t = corvane.screen(COSMO, workers=workers, chunk_size=chunk)
+        for workers, chunk, processes in ((4, 1, False), (3, 5, False), (16, None, False),
+                                          (2, 4, True)):
+            t = corvane.screen(COSMO, workers=workers, chunk_size=chunk, processes=processes)
             for name, col in ref.columns.items():
                 np.testing.assert_array_equal(t[name], col, err_msg=name)
 
@@ -117,6 +118,9 @@ class ScreenTest(unittest.TestCase):
     def test_a_failing_state_is_named(self):
         case = load(UNIFAC)
         case["screen"]["x"] = [[0.5, 0.5], [-0.25, 1.25]]
+        with self.assertRaises(corvane.ScreenError) as c:
+            corvane.screen(case, workers=2, chunk_size=3, processes=True)
+        self.assertEqual(c.exception.row, 1)  # from a worker process, the same error
         with self.assertRaises(corvane.ScreenError) as c:
             corvane.screen(case, workers=3, chunk_size=2)
         e = c.exception
