@@ -18,6 +18,7 @@
 #include "estimate.hpp"
 #include "eval.hpp"
 #include "registry.hpp"
+#include "screen.hpp"
 #include "vle.hpp"
 
 namespace {
@@ -73,6 +74,15 @@ int main(int argc, char** argv) {
                   "write the diagram of a sweep, binodal or tie lines to FILE (.svg or .png; needs "
                   "python3-matplotlib)");
 
+  unsigned screen_threads = 0;
+  CLI::App* screen = app.add_subcommand(
+      "screen", "Evaluate a model over the product of component lists and temperatures "
+                "(infinite dilution or ln gamma on a grid of compositions)");
+  screen->add_option("case", case_file, "screening case file (JSON)")->required();
+  screen->add_flag("--json", as_json, "print the table as JSON");
+  screen->add_flag("--csv", as_csv, "print the table as CSV");
+  screen->add_option("--threads", screen_threads, "threads to evaluate on (default 0: every core)");
+
   // A first word that is neither an option nor a command: say so plainly.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];
@@ -103,7 +113,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (app.get_subcommands().empty()) {
-    std::cerr << "corvane: a command is required (eval, models, estimate, vle; see corvane --help)\n";
+    std::cerr << "corvane: a command is required (eval, models, estimate, vle, screen; see corvane --help)\n";
     return kUsage;
   }
 
@@ -159,6 +169,27 @@ int main(int argc, char** argv) {
       std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
       for (const auto& m : e.messages()) std::cerr << m << '\n';
       return e.kind() == corvane::ModelError::Kind::input ? kBadCase : kProblems;
+    } catch (const std::exception& e) {
+      std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
+      return kBadCase;
+    }
+  }
+  if (*screen) {
+    if (as_json && as_csv) {
+      std::cerr << "corvane: --json and --csv exclude each other\n";
+      return kUsage;
+    }
+    try {
+      const ScreenCase c = load_screen_case(case_file);
+      const ScreenOutput r = run_screen(c, screen_threads);
+      if (as_json)
+        std::cout << screen_json(r).dump(2) << '\n';
+      else if (as_csv)
+        print_screen_csv(std::cout, r);
+      else
+        print_screen_table(std::cout, r);
+      for (const auto& p : r.problems) std::cerr << "corvane: " << case_file << ": " << p << '\n';
+      return r.problems.empty() ? 0 : kProblems;
     } catch (const std::exception& e) {
       std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
       return kBadCase;

@@ -14,6 +14,8 @@ packages+=(clang libclang-rt-dev)
 # gfortran.
 if [ "${1:-}" = "--test" ]; then
   packages+=(pkg-config gfortran)
+  # The screening tests: a local Dask cluster, and the table as a pandas DataFrame.
+  packages+=(python3-dask python3-distributed python3-pandas)
 fi
 missing=()
 for p in "${packages[@]}"; do

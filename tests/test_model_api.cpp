@@ -283,7 +283,7 @@ TEST(ModelApi, EveryExampleThroughAModelObject) {
     const std::string name = entry.path().filename().string();
     // Estimation and VLE cases are no model evaluations (test_vle reads the VLE ones).
     if (entry.path().extension() != ".json" || name.rfind("estimate_", 0) == 0 ||
-        name.rfind("vle_", 0) == 0 || name.rfind("lle_", 0) == 0)
+        name.rfind("vle_", 0) == 0 || name.rfind("lle_", 0) == 0 || name.rfind("screen_", 0) == 0)
       continue;
     const corvane::model::Case c = corvane::model::load_case(entry.path().string());
     const corvane::model::EvalOutput ref = corvane::model::evaluate(c);

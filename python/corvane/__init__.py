@@ -5,6 +5,8 @@ library (ctypes).
     import corvane
     m = corvane.Model.from_file("examples/nrtl_methanol_water.json")
     r = m.evaluate(333.15, [0.4, 0.6])          # r.ln_gamma, r.dln_gamma_dT, r.ln_gamma_inf
+    m.ln_gamma(333.15, [0.4, 0.6], out=buf)     # ln gamma alone, into buf (or a fresh array)
+    b = m.evaluate_many(T, X)                   # X (m, n): b.ln_gamma, b.dln_gamma_dT (m, n)
     e = m.excess(333.15, [0.4, 0.6])            # GE/RT, GE, HE (J/mol), SE (J/(mol K))
     s = corvane.VleSystem.from_file("examples/vle_ethanol_water_unifac.json")
     b = s.bubble_temperature(101325.0, [0.3, 0.7])   # b.T (K), b.y
@@ -20,16 +22,24 @@ library (ctypes).
     m3 = corvane.Model.from_file("examples/lle_water_butanol_cyclohexane_nrtl.json")
     t = corvane.tie_lines(m3, 298.15)                  # t.x_a, t.x_b, t.binodal
     corvane.plot.binodal(b, "tx.svg"); corvane.plot.ternary(t, "ternary.svg")
+    s = corvane.screen("examples/screen_cosmosac_illustrative.json")  # s["ln_gamma_inf"], ...
+    corvane.screen(case, client=dask_client)           # on a Dask cluster; s.to_pandas()
 
 Units: T in K, P in Pa, d ln gamma/dT in 1/K, GE and HE in J/mol, SE in J/(mol K).
 Arrays come back as numpy arrays. Errors raise corvane.Error (corvane.NoSolution when there
 is no solution, or no consistent liquid-liquid split); the library is loaded on first use
 (CORVANE_LIBRARY_DIR overrides where it is looked for). matplotlib is imported only by the
-plot functions.
+plot functions; pandas only by Screen.to_pandas, dask only when a client is given.
+The library releases the GIL while it evaluates: threads may share a model.
 """
-from .core import (Error, NoSolution, Model, Result, Excess, VleSystem, BubblePoint, DewPoint,
+from .core import (Error, NoSolution, Model, Result, Batch, Excess, VleSystem, BubblePoint, DewPoint,
                    Azeotrope, Flash, Sweep, Stability, LiquidPhase, SplitLiquid, Binodal, TieLines, binodal,
+<<<<<<< HEAD
                    tie_lines, antoine, dippr101, models, version, gas_constant)
+=======
+                   tie_lines, antoine, dippr101, models, version, GAS_CONSTANT)
+from .screen import Screen, ScreenError, screen
+>>>>>>> pybatch
 
 
 def __getattr__(name):
@@ -43,7 +53,11 @@ def __getattr__(name):
     raise AttributeError("module 'corvane' has no attribute %r" % name)
 
 
-__all__ = ["Error", "NoSolution", "Model", "Result", "Excess", "VleSystem", "BubblePoint",
+__all__ = ["Error", "NoSolution", "Model", "Result", "Batch", "Excess", "VleSystem", "BubblePoint",
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
+<<<<<<< HEAD
            "GAS_CONSTANT", "gas_constant", "plot"]
+=======
+           "GAS_CONSTANT", "plot", "screen", "Screen", "ScreenError"]
+>>>>>>> pybatch

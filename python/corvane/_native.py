@@ -120,11 +120,36 @@ def lib():
         c_int_p, cp, sz)
     sig("corvane_lle_tie_lines", ctypes.c_int, vp, dbl, c_double_p, c_double_p, i64, i64_p,
         c_double_p, c_double_p, c_double_p, c_double_p, i64_p, c_int_p, cp, sz)
-    if L.corvane_model_api_version() != API_VERSION:
+    # Later interface versions only add functions: the package takes any from its own on.
+    if L.corvane_model_api_version() < API_VERSION:
         raise OSError("corvane: the model library has interface version %d; this package "
                       "needs %d" % (L.corvane_model_api_version(), API_VERSION))
+    _bind_fast(L)
     _lib = L
     return L
+
+
+# The calls on the hot paths (Model.ln_gamma, Model.evaluate_many) as prototypes with every
+# pointer a void *: Python ints (cached buffer addresses) pass without conversion objects.
+# ctypes releases the GIL for the length of each call, so Python threads evaluating models run
+# the library in parallel.
+evaluate_fast = None
+evaluate_dn_fast = None
+# corvane_model_evaluate_many of interface version 3, or None when the library has none (the
+# package then evaluates a batch as a loop of single calls, with the same results).
+evaluate_many = None
+
+
+def _bind_fast(L):
+    global evaluate_fast, evaluate_dn_fast, evaluate_many
+    vp, i64, sz, c_int = ctypes.c_void_p, ctypes.c_int64, ctypes.c_size_t, ctypes.c_int
+    single = ctypes.CFUNCTYPE(c_int, vp, ctypes.c_double, vp, vp, vp, vp, vp, vp, vp, sz)
+    evaluate_fast = single(("corvane_model_evaluate", L))
+    with_dn = ctypes.CFUNCTYPE(c_int, vp, ctypes.c_double, vp, vp, vp, vp, vp, vp, vp, vp, sz)
+    evaluate_dn_fast = with_dn(("corvane_model_evaluate_dn", L))
+    if hasattr(L, "corvane_model_evaluate_many"):
+        many = ctypes.CFUNCTYPE(c_int, vp, i64, vp, vp, vp, vp, vp, c_int, vp, sz)
+        evaluate_many = many(("corvane_model_evaluate_many", L))
 
 
 API_VERSION = 3

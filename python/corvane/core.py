@@ -3,6 +3,7 @@ interfaces."""
 import ctypes
 import json
 import numbers
+import threading
 from collections import namedtuple
 
 import numpy as np
@@ -125,6 +126,12 @@ Excess.__doc__ = """GE/RT, GE (J/mol), HE (J/mol) and SE (J/(mol K)); HE and SE 
 the model has no temperature derivative."""
 
 
+Batch = namedtuple("Batch", "T x ln_gamma dln_gamma_dT status")
+Batch.__doc__ = """Many evaluations of one model (Model.evaluate_many): T (m), x (m x n), ln gamma
+(m x n), d ln gamma/dT (m x n, 1/K; None when not asked for or the model has no derivative)
+and status (m status codes, 0 for a state that succeeded)."""
+
+
 class Model:
     """An activity-coefficient model built from a model description or case file (the JSON of
     the corvane tool: "model", "components", "parameters", ...)."""
@@ -135,6 +142,9 @@ class Model:
         self.name = L.corvane_model_name(self._h).decode()
         self.components = [L.corvane_model_component(self._h, i).decode()
                            for i in range(L.corvane_model_size(self._h))]
+        self._n = len(self.components)
+        self._tls = threading.local()  # per-thread buffers of the narrow call (_buffers)
+        self._has_derivative = None    # learnt from the first evaluation that reports it
 
     @classmethod
     def from_json(cls, description):
@@ -157,35 +167,195 @@ class Model:
     def __repr__(self):
         return "corvane.Model(%r, %r)" % (self.name, self.components)
 
-    def evaluate(self, T, x, dn=False):
-        """ln gamma, d ln gamma/dT and the infinite-dilution matrices at T (K) and x; with
-        dn=True also the composition derivatives (Result.dln_gamma_dn)."""
-        n = len(self.components)
-        T = _real(T, "T")
-        xa = _vector(x, n)
-        lng, dlng = np.empty(n), np.empty(n)
-        inf, dinf = np.empty((n, n)), np.empty((n, n))
-        # The C layout is [j * n + i]: column-major, so that [i, j] = d ln gamma_i / d n_j.
-        dgdn = np.empty((n, n), order="F") if dn else None
-        avail = ctypes.c_int(0)
-        err = ctypes.create_string_buffer(_ERRLEN)
-        st = _native.lib().corvane_model_evaluate_dn(
-            self._h, T, _ptr(xa), _ptr(lng), _ptr(dlng), _ptr(inf), _ptr(dinf),
-            _ptr(dgdn), ctypes.byref(avail), err, _ERRLEN)
-        if st != _native.OK:
-            _raise(st, err)
-        has_d = bool(avail.value & _native.HAS_DERIVATIVE)
-        has_p = bool(avail.value & _native.HAS_PAIRS)
-        return Result(T, xa.copy(), lng, dlng if has_d else None, inf if has_p else None,
-                      dinf if (has_p and has_d) else None,
-                      np.ascontiguousarray(dgdn) if dn else None)
+    def _buffers(self):
+        """This thread's input, output and flag buffers for the narrow calls and their
+        addresses (one set per thread, so that threads sharing a model never share one)."""
+        n = self._n
+        x, out, flag = np.empty(n), np.empty(n), np.zeros(1, np.intc)
+        b = self._tls.b = (x, x.ctypes.data, out, out.ctypes.data, flag, flag.ctypes.data)
+        return b
 
-    def ln_gamma(self, T, x):
-        """ln gamma at T and x; x of shape (n,) or (k, n) gives (n,) or (k, n)."""
-        xs = _reals(x, "x")
-        if xs.ndim == 1:
-            return self.evaluate(T, xs).ln_gamma
-        return np.array([self.evaluate(T, row).ln_gamma for row in xs])
+    def _input(self, x, xb):
+        """x copied into the buffer xb: at once for a float64 array of the right shape, else
+        through the checks of _vector (real numbers only)."""
+        if type(x) is np.ndarray and x.dtype.char == "d" and x.shape == xb.shape:
+            xb[:] = x
+        else:
+            xb[:] = _vector(x, self._n)
+
+    def _fail(self, T, xp, st):
+        """The reason of a failed evaluation: the same call again with an error buffer (the
+        evaluations are deterministic, so the hot paths carry none)."""
+        err = ctypes.create_string_buffer(_ERRLEN)
+        scratch = np.empty(self._n)  # ln gamma asked for: a call asking nothing checks nothing
+        st2 = _native.evaluate_fast(self._h, T, xp, scratch.ctypes.data, None, None, None, None,
+                                    err, _ERRLEN)
+        _raise(st2 if st2 != _native.OK else st, err)
+
+    def evaluate(self, T, x, dn=False, derivative=True, pairs=True):
+        """ln gamma, d ln gamma/dT and the infinite-dilution matrices at T (K) and x; with
+        dn=True also the composition derivatives (Result.dln_gamma_dn). derivative=False or
+        pairs=False leave out d ln gamma/dT or the matrices (None in the Result): the model
+        computes only what is asked for."""
+        n = self._n
+        T = T if type(T) is float else _real(T, "T")
+        xa = _vector(x, n)
+        if xa is x:  # the Result's x is its own
+            xa = xa.copy()
+        nn = n * n
+        # One block for every output (one address to take), viewed as the Result's arrays.
+        block = np.empty(2 * n + (2 * nn if pairs else 0) + (nn if dn else 0))
+        base = block.ctypes.data
+        inf_at = 2 * n
+        dn_at = inf_at + (2 * nn if pairs else 0)
+        try:
+            b = self._tls.b
+        except AttributeError:
+            b = self._buffers()
+        flag, fp = b[4], b[5]
+        xp = xa.ctypes.data
+        st = _native.evaluate_dn_fast(
+            self._h, T, xp, base, base + 8 * n if derivative else None,
+            base + 8 * inf_at if pairs else None,
+            base + 8 * (inf_at + nn) if pairs and derivative else None,
+            base + 8 * dn_at if dn else None, fp, None, 0)
+        if st != _native.OK:
+            err = ctypes.create_string_buffer(_ERRLEN)
+            st2 = _native.evaluate_dn_fast(self._h, T, xp, base, None, None, None,
+                                           base + 8 * dn_at if dn else None, None, err, _ERRLEN)
+            _raise(st2 if st2 != _native.OK else st, err)
+        avail = int(flag[0])
+        has_d = bool(avail & _native.HAS_DERIVATIVE)
+        has_p = bool(avail & _native.HAS_PAIRS)
+        if derivative:
+            self._has_derivative = has_d
+        inf = block[inf_at:inf_at + nn].reshape(n, n) if pairs and has_p else None
+        dinf = (block[inf_at + nn:inf_at + 2 * nn].reshape(n, n)
+                if pairs and has_p and has_d and derivative else None)
+        # The C layout of d ln gamma/dn is [j * n + i]: transposed, [i, j] = d ln gamma_i / d n_j.
+        dgdn = np.ascontiguousarray(block[dn_at:dn_at + nn].reshape(n, n).T) if dn else None
+        return Result(T, xa, block[:n], block[n:2 * n] if derivative and has_d else None, inf,
+                      dinf, dgdn)
+
+    def ln_gamma(self, T, x, out=None):
+        """ln gamma alone at T (K) and x: the narrow call, nothing else is computed.
+
+        x of shape (n,) gives an array of shape (n,): a fresh array, or out when it is given
+        (a writable, contiguous float64 array of shape (n,), filled in place and returned).
+        x of shape (k, n) gives (k, n), one row per liquid (evaluate_many; out, if given, of
+        shape (k, n)). Safe to call from many threads on one model."""
+        try:
+            xb, xp, ob, op = self._tls.b[:4]
+        except AttributeError:
+            xb, xp, ob, op = self._buffers()[:4]
+        if type(x) is not np.ndarray or x.ndim != 1:
+            xs = _reals(x, "x")
+            if xs.ndim != 1:
+                return self.evaluate_many(T, xs, derivative=False,
+                                          out=None if out is None else (out, None)).ln_gamma
+            x = xs
+        self._input(x, xb)
+        T = T if type(T) is float else _real(T, "T")
+        if out is not None:
+            if not (type(out) is np.ndarray and out.dtype.char == "d" and out.shape == (self._n,)
+                    and out.flags.c_contiguous and out.flags.writeable):
+                raise Error("out must be a writable contiguous float64 array of shape (%d,)"
+                            % self._n)
+            st = _native.evaluate_fast(self._h, T, xp, out.ctypes.data, None, None, None, None,
+                                       None, 0)
+            if st != _native.OK:
+                self._fail(T, xp, st)
+            return out
+        st = _native.evaluate_fast(self._h, T, xp, op, None, None, None, None, None, 0)
+        if st != _native.OK:
+            self._fail(T, xp, st)
+        return ob.copy()
+
+    def evaluate_many(self, T, X, derivative=True, threads=1, check=True, out=None):
+        """ln gamma (and d ln gamma/dT) of m liquids in one call: X of shape (m, n), one row
+        per liquid, and T one temperature or m of them. Returns a Batch of arrays with a
+        leading axis m, equal bit for bit to m single evaluations.
+
+        threads: the library's threads for the batch (1: the calling thread, 0: every core);
+        a library without the batch function evaluates the states one after another on the
+        calling thread. check=True raises Error at the first state that fails (its index in
+        the message); check=False returns every state, a failed one with its status in
+        Batch.status and NaN in its rows. out: preallocated (m, n) float64 arrays
+        (ln_gamma, dln_gamma_dT) to fill, the second None for ln gamma alone."""
+        n = self._n
+        Xa = _reals(X, "X")
+        if Xa.ndim == 1:
+            Xa = Xa.reshape(1, -1)
+        if Xa.ndim != 2 or Xa.shape[1] != n:
+            raise Error("X must hold %d mole fractions per row, got shape %s" % (n, Xa.shape))
+        m = Xa.shape[0]
+        if isinstance(T, (numbers.Real, np.ndarray)) and np.ndim(T) == 0:
+            Ta = np.full(m, _real(T, "T"))
+        else:
+            Ta = _reals(T, "T")
+            if Ta.shape != (m,):
+                raise Error("T must be one temperature or one per row of X (%d), got shape %s"
+                            % (m, Ta.shape))
+        # Copies: the Batch's arrays never alias the caller's.
+        Ta, Xa = np.array(Ta, np.float64), np.array(Xa, np.float64)
+        if out is None:
+            lng = np.empty((m, n))
+            dlng = np.empty((m, n)) if derivative else None
+        else:
+            lng, dlng = out
+            derivative = derivative and dlng is not None
+            for a in (lng, dlng) if derivative else (lng,):
+                if not (type(a) is np.ndarray and a.dtype.char == "d" and a.shape == (m, n)
+                        and a.flags.c_contiguous and a.flags.writeable):
+                    raise Error("out must hold writable contiguous float64 arrays of shape "
+                                "(%d, %d)" % (m, n))
+        status = np.zeros(m, np.intc)
+        lp = lng.ctypes.data
+        dp = dlng.ctypes.data if derivative else None
+        xp, tp = Xa.ctypes.data, Ta.ctypes.data
+        err = ctypes.create_string_buffer(_ERRLEN)
+        many = _native.evaluate_many
+        if many is not None and m > 0:
+            rc = many(self._h, m, tp, xp, lp, dp, status.ctypes.data, int(threads), err, _ERRLEN)
+            message = err.value.decode("utf-8", "replace")
+        else:
+            rc, message = self._loop(Ta, xp, lp, dp, status, err)
+        if derivative and self._has_derivative is None:
+            for k in np.flatnonzero(status == _native.OK)[:1]:
+                self._learn_derivative(Ta[k], Xa[k])
+        if rc != _native.OK and check:
+            raise NoSolution(message, rc) if rc == _native.NO_SOLUTION else Error(message, rc)
+        d = dlng if derivative and self._has_derivative is not False else None
+        return Batch(Ta, Xa, lng, d, status)
+
+    def _loop(self, Ta, xp, lp, dp, status, err):
+        """The batch as single calls (a library without corvane_model_evaluate_many): the
+        first failure's status and "state k: reason"."""
+        n8 = 8 * self._n
+        f = _native.evaluate_fast
+        h = self._h
+        first, message = _native.OK, ""
+        flag = self._tls.b[5] if hasattr(self._tls, "b") else self._buffers()[5]
+        for k, t in enumerate(Ta.tolist()):
+            st = f(h, t, xp + k * n8, lp + k * n8, None if dp is None else dp + k * n8, None,
+                   None, None if self._has_derivative is not None else flag, None, 0)
+            if st != _native.OK:
+                status[k] = st
+                if first == _native.OK:
+                    f(h, t, xp + k * n8, lp + k * n8, None, None, None, None, err, _ERRLEN)
+                    first = st
+                    message = "state %d: %s" % (k, err.value.decode("utf-8", "replace"))
+            elif dp is not None and self._has_derivative is None:
+                self._has_derivative = bool(self._tls.b[4][0] & _native.HAS_DERIVATIVE)
+        return first, message
+
+    def _learn_derivative(self, T, x):
+        """Whether the model gives d ln gamma/dT, from one single evaluation."""
+        b = self._tls.b if hasattr(self._tls, "b") else self._buffers()
+        b[0][:] = x
+        st = _native.evaluate_fast(self._h, float(T), b[1], b[3], b[3], None, None, b[5], None, 0)
+        if st == _native.OK:  # a failed state tells nothing
+            self._has_derivative = bool(b[4][0] & _native.HAS_DERIVATIVE)
 
     def stability(self, T, x):
         """The tangent-plane stability test of the liquid x at T (K); see Stability."""
