@@ -34,12 +34,8 @@ The library releases the GIL while it evaluates: threads may share a model.
 """
 from .core import (Error, NoSolution, Model, Result, Batch, Excess, VleSystem, BubblePoint, DewPoint,
                    Azeotrope, Flash, Sweep, Stability, LiquidPhase, SplitLiquid, Binodal, TieLines, binodal,
-<<<<<<< HEAD
                    tie_lines, antoine, dippr101, models, version, gas_constant)
-=======
-                   tie_lines, antoine, dippr101, models, version, GAS_CONSTANT)
 from .screen import Screen, ScreenError, screen
->>>>>>> pybatch
 
 
 def __getattr__(name):
@@ -56,8 +52,4 @@ def __getattr__(name):
 __all__ = ["Error", "NoSolution", "Model", "Result", "Batch", "Excess", "VleSystem", "BubblePoint",
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
-<<<<<<< HEAD
-           "GAS_CONSTANT", "gas_constant", "plot"]
-=======
-           "GAS_CONSTANT", "plot", "screen", "Screen", "ScreenError"]
->>>>>>> pybatch
+           "GAS_CONSTANT", "gas_constant", "plot", "screen", "Screen", "ScreenError"]
