@@ -5,7 +5,12 @@
 // with d ln gamma_i/d n_j asked for before every call (the "Dn" variants: the short range's
 // from the segment solver's profile derivatives, the long range's from 2 N more host
 // evaluations), and with the long-range term off (IOPT 1) to time the short range alone.
+// BM_CosmoSacNeutralPartOfSalt times CRVN_GMCSAC on the neutral part of the same liquid
+// (water and ethanol with their first profile sets, the mole fractions of the two
+// renormalised), the yardstick of the electrolyte form's cost.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "cosmosac_electrolyte_fixture.hpp"
 
@@ -71,5 +76,30 @@ BENCHMARK(BM_ElectrolyteCosmoSacWaterEthanolSaltShortRangeDn)
     ->Arg(1)
     ->ArgName("KCAL")
     ->Unit(benchmark::kMicrosecond);
+
+void BM_CosmoSacNeutralPartOfSalt(benchmark::State& state) {
+  corvane_host_reset(2);
+  corvane_host_set_print_echo(0);
+  std::vector<double> sgprf(120, 0.0);
+  const std::vector<double> water = ct::water_a(), ethanol = ct::ethanol_a();
+  for (std::size_t k = 0; k < 51; ++k) {
+    sgprf[k] = water[k];
+    sgprf[60 + k] = ethanol[k];
+  }
+  std::vector<double> vol{25.7, 70.2}, x{0.80 / 0.94, 0.14 / 0.94}, gama(2), dgama(2), area(2), v(2);
+  const std::vector<int64_t> idx{1, 2};
+  const int64_t n = 2, kcal = state.range(0), icsac = 1;
+  const double t = 298.15;
+  int64_t ierr = 0;
+  for (auto _ : state) {
+    CRVN_GMCSAC(&t, x.data(), &n, idx.data(), &kcal, &icsac, vol.data(), sgprf.data(), nullptr,
+                gama.data(), dgama.data(), &ierr, area.data(), v.data());
+    benchmark::DoNotOptimize(gama.data());
+    benchmark::DoNotOptimize(dgama.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("illustrative profiles");
+}
+BENCHMARK(BM_CosmoSacNeutralPartOfSalt)->Arg(3)->Arg(1)->ArgName("KCAL")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
