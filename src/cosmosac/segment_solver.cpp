@@ -281,6 +281,36 @@ template <int Grid>
   }
 }
 
+// A successful solve kept for solve_kept: its key (every input of the solve) and results,
+// by position in the range.
+template <int Grid>
+struct KeptSolution {
+  ExchangeRule exchange = nullptr;
+  double tol_divisor = 0.0;
+  int64_t size_word = 0;
+  bool guarded = false;
+  int64_t istart = 0, iend = -1, icsac = 0, maxit = 0;
+  std::uint64_t t = 0, tol = 0;  // bit patterns
+  bool deriv = false;            // dln holds the derivative
+  std::array<double, Grid> sigma{}, psig{}, ln{}, dln{};
+};
+
+// The kept solutions of a thread: a few, enough for the pure components of a liquid of
+// ordinary size, replaced in turn.
+constexpr std::size_t kKeptSolutions = 16;
+
+template <int Grid>
+struct KeptSolutions {
+  std::vector<KeptSolution<Grid>> entries;  // taken on the thread's first use
+  std::size_t next = 0;                     // the entry replaced next once all are used
+};
+
+template <int Grid>
+[[gnu::noinline]] KeptSolutions<Grid>& kept_solutions() {
+  thread_local KeptSolutions<Grid> k;
+  return k;
+}
+
 template <int Grid>
 SolveStats& stats() {
   thread_local SolveStats s;
@@ -676,6 +706,72 @@ int64_t SegmentSolver<Grid>::run(const SolverForm& form, int64_t istart, int64_t
   if (istart < 1 || iend > Grid) return 1;
   build_exchange(form, istart, iend, t, sigma, icsac);
   return solve(form, psig, deriv, lngseg, dlngseg, tol, maxit);
+}
+
+template <int Grid>
+int64_t SegmentSolver<Grid>::solve_kept(const SolverForm& form, int64_t istart, int64_t iend,
+                                        double t, const double* sigma, const double* psig,
+                                        bool deriv, double* lngseg, double* dlngseg,
+                                        double tol, int64_t maxit, int64_t icsac) {
+  if (iend < istart) return 0;
+  if (istart < 1 || iend > Grid) return 1;
+  const auto uk = static_cast<std::size_t>(iend - istart + 1);
+  const auto off = static_cast<std::size_t>(istart - 1);
+  const std::size_t bytes = uk * sizeof(double);
+  const auto tb = std::bit_cast<std::uint64_t>(t);
+  const auto tolb = std::bit_cast<std::uint64_t>(tol);
+  const auto same_key = [&](const KeptSolution<Grid>& e) {
+    return e.t == tb && e.istart == istart && e.iend == iend && e.icsac == icsac &&
+           e.exchange == form.exchange && e.tol_divisor == form.tol_divisor &&
+           e.size_word == form.size_word && e.guarded == form.guarded_residual &&
+           e.tol == tolb && e.maxit == maxit && (e.deriv || !deriv) &&
+           std::memcmp(e.psig.data(), psig + off, bytes) == 0 &&
+           std::memcmp(e.sigma.data(), sigma + off, bytes) == 0;
+  };
+  KeptSolutions<Grid>& kept = kept_solutions<Grid>();
+  if (kept.entries.capacity() == 0) kept.entries.reserve(kKeptSolutions);
+  for (const KeptSolution<Grid>& e : kept.entries) {
+    if (!same_key(e)) continue;
+    std::copy(e.ln.data(), e.ln.data() + uk, lngseg + off);
+    if (deriv) std::copy(e.dln.data(), e.dln.data() + uk, dlngseg + off);
+    SolveStats& st = stats<Grid>();
+    st = SolveStats{};
+    st.kept = true;
+    return 0;
+  }
+  build_exchange(form, istart, iend, t, sigma, icsac);
+  const int64_t ierr = solve(form, psig, deriv, lngseg, dlngseg, tol, maxit);
+  if (ierr != 0) return ierr;
+  KeptSolution<Grid>* e = nullptr;
+  if (kept.entries.size() < kKeptSolutions) {
+    e = &kept.entries.emplace_back();
+  } else {
+    e = &kept.entries[kept.next];
+    kept.next = (kept.next + 1) % kKeptSolutions;
+  }
+  e->exchange = form.exchange;
+  e->tol_divisor = form.tol_divisor;
+  e->size_word = form.size_word;
+  e->guarded = form.guarded_residual;
+  e->istart = istart;
+  e->iend = iend;
+  e->icsac = icsac;
+  e->maxit = maxit;
+  e->t = tb;
+  e->tol = tolb;
+  e->deriv = deriv;
+  std::copy(sigma + off, sigma + off + uk, e->sigma.data());
+  std::copy(psig + off, psig + off + uk, e->psig.data());
+  std::copy(lngseg + off, lngseg + off + uk, e->ln.data());
+  if (deriv) std::copy(dlngseg + off, dlngseg + off + uk, e->dln.data());
+  return 0;
+}
+
+template <int Grid>
+void SegmentSolver<Grid>::forget_kept() {
+  KeptSolutions<Grid>& kept = kept_solutions<Grid>();
+  kept.entries.clear();
+  kept.next = 0;
 }
 
 template <int Grid>
