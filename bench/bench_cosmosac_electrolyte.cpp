@@ -7,7 +7,9 @@
 // evaluations), and with the long-range term off (IOPT 1) to time the short range alone.
 // BM_CosmoSacNeutralPartOfSalt times CRVN_GMCSAC on the neutral part of the same liquid
 // (water and ethanol with their first profile sets, the mole fractions of the two
-// renormalised), the yardstick of the electrolyte form's cost.
+// renormalised), the yardstick of the electrolyte form's cost. The counter
+// factorisations/call is the mean number of Jacobian factorisations of the host's nonlinear
+// solver per call.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -36,6 +38,7 @@ void run(benchmark::State& state, bool dn, int64_t iopt) {
   const std::vector<double> x{0.80, 0.14, 0.03, 0.03};
   const std::vector<int64_t> idx{1, 2, 3, 4};
   const int64_t kcal = state.range(0);
+  const int64_t factorisations = corvane_host_nls_factorisations();
   for (auto _ : state) {
     l.ecosmo(298.15, x, idx, kcal, 0, iopt);
     benchmark::DoNotOptimize(l.gama.data());
@@ -45,6 +48,9 @@ void run(benchmark::State& state, bool dn, int64_t iopt) {
   }
   if (dn && l.dn_status != 1) state.SkipWithError("composition derivatives not written");
   state.SetLabel("illustrative profiles");
+  state.counters["factorisations/call"] =
+      static_cast<double>(corvane_host_nls_factorisations() - factorisations) /
+      static_cast<double>(state.iterations());
 }
 
 void BM_ElectrolyteCosmoSacWaterEthanolSalt(benchmark::State& state) { run(state, false, 0); }

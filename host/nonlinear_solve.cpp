@@ -468,11 +468,14 @@ void broyden_step(const Problem& pb, double theta, double alpha, int64_t* flag) 
   w.norms[s.broyden_steps] = dot(pb, next, next);
   ++s.broyden_steps;
   // theta |F| estimates the residual at the trial point: where that is within the finishing
-  // band and the factors are older, the Jacobian is asked for with the residuals.
+  // band and the factors are older, the Jacobian is asked for with the residuals, unless
+  // the present contraction already takes the step after the trial to the tolerance
+  // (theta^2 |F| <= tol: the finishing step would gain nothing, at the cost of a
+  // factorisation).
   const double predicted = theta * std::sqrt(2.0 * s.phi / static_cast<double>(k));
-  ask(awaiting_broyden_trial,
-      predicted <= finish_band(pb) && s.finished == 0 ? kWantJacobianBroyden : kWantBroydenTrial,
-      flag);
+  const bool finish =
+      predicted <= finish_band(pb) && s.finished == 0 && theta * predicted > pb.tol;
+  ask(awaiting_broyden_trial, finish ? kWantJacobianBroyden : kWantBroydenTrial, flag);
 }
 
 void judge_newton_trial(const Problem& pb, bool with_jacobian, int64_t* flag) {
@@ -558,8 +561,16 @@ void judge_broyden_trial(const Problem& pb, bool with_jacobian, int64_t* flag) {
   double alpha = 0;
   const double theta = broyden_correction(pb, &alpha);
   if (!(theta < 1.0)) {
-    // No contraction: the trial is not taken.
     s.have_prev = 0;
+    if (with_jacobian && phi_trial < s.phi) {
+      // No contraction on the kept factors, but the residual fell and the Jacobian came
+      // with it: the trial is taken and the Newton step made from there on fresh factors
+      // (rather than asking for the Jacobian at the current point again).
+      take_point(pb, phi_trial);
+      newton_step(pb, flag);
+      return;
+    }
+    // No contraction: the trial is not taken.
     refresh(pb, flag);
     return;
   }

@@ -302,6 +302,23 @@ TEST_F(Electrolyte, KeptPureSolutionsGiveTheBitsOfNewSolves) {
   }
 }
 
+// The mixture's solve on the doubled grid (87 unknowns) takes two factorisations of the
+// host's nonlinear solver: the first Newton step's and the finishing one's. (Where a
+// Broyden trial that came with its Jacobian lowers the residual without contracting on the
+// kept factors, the Newton step is made from the trial, not from the point before it; and
+// where the contraction already reaches the tolerance no finishing step is asked for.)
+TEST_F(Electrolyte, MixtureSolvesOnTwoFactorisations) {
+  ElectrolyteLiquid l = water_ethanol_salt();
+  const std::vector<int64_t> idx{1, 2, 3, 4};
+  l.ecosmo(298.15, {0.60, 0.34, 0.03, 0.03}, idx, 3);  // the pure liquids' solutions kept
+  for (int64_t kcal : {1, 3})
+    for (double water : {0.90, 0.80, 0.40}) {
+      const int64_t before = corvane_host_nls_factorisations();
+      l.ecosmo(298.15, {water, 0.94 - water, 0.03, 0.03}, idx, kcal);
+      EXPECT_EQ(corvane_host_nls_factorisations() - before, 2) << kcal << " " << water;
+    }
+}
+
 TEST_F(Electrolyte, LongRangeTermIsTheHostsAndItsOptionSwitchesItOff) {
   ElectrolyteLiquid l = water_ethanol_salt();
   const std::vector<int64_t> idx{1, 2, 3, 4};
