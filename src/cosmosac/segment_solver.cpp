@@ -481,13 +481,27 @@ void SegmentSolver<Grid>::build_exchange(const SolverForm& form, int64_t istart,
   double* psi = s.psi.data();
   double* factor = s.dpsi_factor.data();
   // Stored by position in the range (j = m - istart), leading dimension Grid, so that a
-  // column is contiguous for the sums below.
+  // column is contiguous for the sums below. Pairs on one antidiagonal (m + n fixed) share
+  // the misfit term, and most of them have no hydrogen bond, so the same W recurs along it:
+  // the exponential of a W equal bit for bit to the one last seen on the antidiagonal is
+  // that one's (the same operations on the same operands), and is not evaluated again.
+  constexpr auto kPoints = static_cast<std::size_t>(Grid);
+  std::array<std::uint64_t, 2 * kPoints> seen_w;
+  std::array<double, 2 * kPoints> seen_psi;
+  std::array<bool, 2 * kPoints> seen{};
   for (int64_t m = istart; m <= iend; ++m) {
     for (int64_t n = istart; n <= m; ++n) {
       const Exchange e = form.exchange(m, n, sigma[m - 1], sigma[n - 1], t, icsac);
       const auto mn = static_cast<std::size_t>((m - istart) + Grid * (n - istart));
       const auto nm = static_cast<std::size_t>((n - istart) + Grid * (m - istart));
-      psi[mn] = psi[nm] = std::exp(-e.w / rt);
+      const auto d = static_cast<std::size_t>((m - istart) + (n - istart));
+      const auto wb = std::bit_cast<std::uint64_t>(e.w);
+      if (!seen[d] || seen_w[d] != wb) {
+        seen[d] = true;
+        seen_w[d] = wb;
+        seen_psi[d] = std::exp(-e.w / rt);
+      }
+      psi[mn] = psi[nm] = seen_psi[d];
       factor[mn] = factor[nm] = (e.w - e.dwdt * t) / rt;
     }
   }
