@@ -150,7 +150,21 @@ Exchange ion_exchange(int64_t m, int64_t n, double sm, double sn, double t, int6
     const double* fcol = factor + ld * jn;
     const double gn = g[jn];
     if (p[jn] > 0.0) {
-      for (std::size_t jm = 0; jm < uk; ++jm) {
+      // Four rows at a time (straight-line code that the vectoriser packs).
+      std::size_t jm = 0;
+      for (; jm + 4 <= uk; jm += 4) {
+        const double a0 = gn * col[jm] * rsum[jm], a1 = gn * col[jm + 1] * rsum[jm + 1];
+        const double a2 = gn * col[jm + 2] * rsum[jm + 2], a3 = gn * col[jm + 3] * rsum[jm + 3];
+        col_a[jm] = a0;
+        col_a[jm + 1] = a1;
+        col_a[jm + 2] = a2;
+        col_a[jm + 3] = a3;
+        b[jm] -= fcol[jm] * a0;
+        b[jm + 1] -= fcol[jm + 1] * a1;
+        b[jm + 2] -= fcol[jm + 2] * a2;
+        b[jm + 3] -= fcol[jm + 3] * a3;
+      }
+      for (; jm < uk; ++jm) {
         col_a[jm] = gn * col[jm] * rsum[jm];
         b[jm] -= fcol[jm] * col_a[jm];
       }
