@@ -24,11 +24,14 @@
 //   theta = |v| / |dx_m|, dx_(m+1) = v / (1 - alpha): Broyden's good update applied to the
 //   inverse, one back substitution per step. When theta reaches 0.8, the step store is
 //   full, or a step would leave the bounds, a fresh Jacobian is asked for at the current
-//   point (the point whose theta reached 1 is not taken).
+//   point (the point whose theta reached 1 is not taken, unless its Jacobian came with its
+//   residuals and the residual fell: the Newton step is then made from there).
 // - Finishing step: a Broyden step only divides the error by its contraction, so where
 //   theta |F| predicts a residual within 100 sqrt(tol) at the next Broyden point, the
 //   Jacobian is asked for there with the residuals, and the step from it is a Newton step on
-//   fresh factors (see finish_band); Broyden steps go on from those factors.
+//   fresh factors (see finish_band); Broyden steps go on from those factors. It is not asked
+//   for where the present contraction already takes the step after that point to the
+//   tolerance (theta^2 |F| <= tol).
 // On the segment equations of ordinary liquids a solve takes two factorisations (the first
 // Newton step and the finishing one); the strongly hydrogen-bonding profiles that need
 // damping take one per damped step.
