@@ -5,7 +5,8 @@
 // a folder holding cosmosac2002-cases.json, the real sigma profiles found there are read
 // at run time (water, ethanol, acetone, methanol, benzene, n-hexane); otherwise, and for the
 // four further components of the 10-component liquid, illustrative profiles of similar
-// width are used, and the benchmark's label says which. The counter factorisations/solve is
+// width are used, and the benchmark's label says which. BM_CosmoSacWaterEthanolFloor is the
+// arithmetic floor of the binary's call (see there). The counter factorisations/solve is
 // the mean number of Jacobian factorisations of the host's nonlinear solver per segment
 // solve (1 + N solves per call).
 #include <benchmark/benchmark.h>
@@ -112,15 +113,35 @@ Liquid liquid(const std::vector<std::string>& names) {
   return l;
 }
 
-// varying_t: alternate between 298.15 K and 298.16 K from call to call, as in a
-// bubble-point iteration, so that nothing that depends on T alone is the same twice running.
-// dn: ask for d ln gamma_i/d n_j with every call.
+// The active range of a liquid: the grid points where some listed profile has area.
+int64_t active_points(const Liquid& l) {
+  int64_t first = 0, last = -1;
+  for (int64_t k = 1; k <= 51; ++k) {
+    double plain = 0;
+    for (int64_t c = 0; c < l.n; ++c) plain += l.sgprf[static_cast<std::size_t>(60 * c + k - 1)];
+    if (plain > 0) {
+      if (first == 0) first = k;
+      last = k;
+    }
+  }
+  return last - first + 1;
+}
+
+// Temperatures of the varying-T runs: 298.15 K plus 0.01 K steps, 257 of them before the
+// sequence repeats, so that no value kept between calls that depends on T (the exchange
+// matrix, the pure components' segment solutions) is ever found again, as in a bubble-point
+// iteration whose T moves on every call.
+double varying_temperature(std::size_t call) {
+  return 298.15 + 0.01 * static_cast<double>(call % 257);
+}
+
+// varying_t: a new T on every call (varying_temperature); dn: ask for d ln gamma_i/d n_j
+// with every call.
 void run(benchmark::State& state, const std::vector<std::string>& names, int64_t kcal,
          bool varying_t = false, bool dn = false) {
   Liquid l = liquid(names);
   corvane_host_reset(l.n);
   corvane_host_set_print_echo(0);
-  const double temperatures[2] = {298.15, 298.16};
   std::size_t call = 0;
   const int64_t icsac = 1;
   int64_t ierr = 0;
@@ -128,7 +149,7 @@ void run(benchmark::State& state, const std::vector<std::string>& names, int64_t
   int64_t dn_status = 0;
   const int64_t factorisations = corvane_host_nls_factorisations();
   for (auto _ : state) {
-    const double t = temperatures[varying_t ? (call++ & 1u) : 0u];
+    const double t = varying_t ? varying_temperature(call++) : 298.15;
     if (dn) CRVN_XDGDN(&l.n, dgdn.data(), &dn_status);
     CRVN_GMCSAC(&t, l.x.data(), &l.n, l.idx.data(), &kcal, &icsac, l.vol.data(), l.sgprf.data(),
                 nullptr, l.gama.data(), l.dgama.data(), &ierr, l.area.data(), l.v.data());
@@ -148,6 +169,35 @@ void BM_CosmoSacWaterEthanol(benchmark::State& state) {
   run(state, {"WATER", "ETHANOL"}, state.range(0));
 }
 BENCHMARK(BM_CosmoSacWaterEthanol)->Arg(3)->Arg(1)->ArgName("KCAL")->Unit(benchmark::kMicrosecond);
+
+// The arithmetic floor of the water + ethanol call: 1 + N segment solves on the K points
+// of the liquid's active range, each reduced to what no solver can avoid: one dense LU
+// solve of K unknowns (the host's, on a fresh copy of a well-conditioned matrix) and K exp
+// and K log (one evaluation of the segment equations). The model's time over this one,
+// measured in the same run, is the ratio the model is held to.
+void BM_CosmoSacWaterEthanolFloor(benchmark::State& state) {
+  const Liquid l = liquid({"WATER", "ETHANOL"});
+  const int64_t k = active_points(l);
+  const auto uk = static_cast<std::size_t>(k);
+  std::vector<double> a0(uk * uk), a(uk * uk), b(uk), work(uk * uk + 8 * uk + 8), v(uk);
+  for (std::size_t i = 0; i < uk; ++i)
+    for (std::size_t j = 0; j < uk; ++j)
+      a0[i + uk * j] = 1.0 / (1.0 + static_cast<double>(i + j)) + (i == j ? 2.0 : 0.0);
+  for (std::size_t i = 0; i < uk; ++i) v[i] = 0.01 * static_cast<double>(i) - 0.1;
+  const int64_t solves = l.n + 1;
+  for (auto _ : state) {
+    for (int64_t s = 0; s < solves; ++s) {
+      a = a0;
+      for (std::size_t i = 0; i < uk; ++i) b[i] = 1.0 + v[i];
+      HOST_LINEAR_SOLVE(a.data(), &k, &k, b.data(), work.data());
+      for (std::size_t i = 0; i < uk; ++i) v[i] = std::log(1.0 + std::exp(v[i]) * 1e-3 * b[i]);
+      benchmark::DoNotOptimize(v.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(l.label + ", K = " + std::to_string(k));
+}
+BENCHMARK(BM_CosmoSacWaterEthanolFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_CosmoSacWaterEthanolDn(benchmark::State& state) {
   run(state, {"WATER", "ETHANOL"}, state.range(0), false, true);

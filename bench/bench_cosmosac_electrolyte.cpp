@@ -5,7 +5,14 @@
 // with d ln gamma_i/d n_j asked for before every call (the "Dn" variants: the short range's
 // from the segment solver's profile derivatives, the long range's from 2 N more host
 // evaluations), and with the long-range term off (IOPT 1) to time the short range alone.
+// BM_CosmoSacNeutralPartOfSalt times CRVN_GMCSAC on the neutral part of the same liquid
+// (water and ethanol with their first profile sets, the mole fractions of the two
+// renormalised), the yardstick of the electrolyte form's cost. The counter
+// factorisations/call is the mean number of Jacobian factorisations of the host's nonlinear
+// solver per call.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "cosmosac_electrolyte_fixture.hpp"
 
@@ -31,6 +38,7 @@ void run(benchmark::State& state, bool dn, int64_t iopt) {
   const std::vector<double> x{0.80, 0.14, 0.03, 0.03};
   const std::vector<int64_t> idx{1, 2, 3, 4};
   const int64_t kcal = state.range(0);
+  const int64_t factorisations = corvane_host_nls_factorisations();
   for (auto _ : state) {
     l.ecosmo(298.15, x, idx, kcal, 0, iopt);
     benchmark::DoNotOptimize(l.gama.data());
@@ -40,6 +48,9 @@ void run(benchmark::State& state, bool dn, int64_t iopt) {
   }
   if (dn && l.dn_status != 1) state.SkipWithError("composition derivatives not written");
   state.SetLabel("illustrative profiles");
+  state.counters["factorisations/call"] =
+      static_cast<double>(corvane_host_nls_factorisations() - factorisations) /
+      static_cast<double>(state.iterations());
 }
 
 void BM_ElectrolyteCosmoSacWaterEthanolSalt(benchmark::State& state) { run(state, false, 0); }
@@ -71,5 +82,30 @@ BENCHMARK(BM_ElectrolyteCosmoSacWaterEthanolSaltShortRangeDn)
     ->Arg(1)
     ->ArgName("KCAL")
     ->Unit(benchmark::kMicrosecond);
+
+void BM_CosmoSacNeutralPartOfSalt(benchmark::State& state) {
+  corvane_host_reset(2);
+  corvane_host_set_print_echo(0);
+  std::vector<double> sgprf(120, 0.0);
+  const std::vector<double> water = ct::water_a(), ethanol = ct::ethanol_a();
+  for (std::size_t k = 0; k < 51; ++k) {
+    sgprf[k] = water[k];
+    sgprf[60 + k] = ethanol[k];
+  }
+  std::vector<double> vol{25.7, 70.2}, x{0.80 / 0.94, 0.14 / 0.94}, gama(2), dgama(2), area(2), v(2);
+  const std::vector<int64_t> idx{1, 2};
+  const int64_t n = 2, kcal = state.range(0), icsac = 1;
+  const double t = 298.15;
+  int64_t ierr = 0;
+  for (auto _ : state) {
+    CRVN_GMCSAC(&t, x.data(), &n, idx.data(), &kcal, &icsac, vol.data(), sgprf.data(), nullptr,
+                gama.data(), dgama.data(), &ierr, area.data(), v.data());
+    benchmark::DoNotOptimize(gama.data());
+    benchmark::DoNotOptimize(dgama.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("illustrative profiles");
+}
+BENCHMARK(BM_CosmoSacNeutralPartOfSalt)->Arg(3)->Arg(1)->ArgName("KCAL")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

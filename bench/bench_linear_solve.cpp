@@ -137,7 +137,7 @@ void BM_FactorGeneric(benchmark::State& state) { factor(state, kernel::factor_ge
 void BM_SubstituteGeneric(benchmark::State& state) {
   substitute(state, kernel::factor_generic, kernel::substitute_generic);
 }
-BENCHMARK(BM_FactorGeneric)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+BENCHMARK(BM_FactorGeneric)->Arg(20)->Arg(34)->Arg(51)->Arg(87)->Arg(102)->Arg(162);
 BENCHMARK(BM_SubstituteGeneric)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
 #if defined(CORVANE_HOST_LU_AVX2)
 void BM_FactorAvx2(benchmark::State& state) {
@@ -154,7 +154,7 @@ void BM_SubstituteAvx2(benchmark::State& state) {
   }
   substitute(state, kernel::factor_avx2, kernel::substitute_avx2);
 }
-BENCHMARK(BM_FactorAvx2)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
+BENCHMARK(BM_FactorAvx2)->Arg(20)->Arg(34)->Arg(51)->Arg(68)->Arg(80)->Arg(87)->Arg(102)->Arg(128)->Arg(162);
 BENCHMARK(BM_SubstituteAvx2)->Arg(20)->Arg(34)->Arg(51)->Arg(102);
 #endif
 

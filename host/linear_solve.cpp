@@ -1,7 +1,7 @@
 // HOST_LINEAR_SOLVE: dense LU solve with partial pivoting.
 //
 // Partial-pivoting LU in place over the caller's array (lu_kernel.inc): an unblocked kernel
-// of the host's own below 80 unknowns, Eigen's blocked LU above. At the sizes the library
+// of the host's own below 176 unknowns, Eigen's blocked LU above. At the sizes the library
 // uses (34 to 102 unknowns) it is several times faster than reference LAPACK dgesv over
 // reference BLAS (bench/bench_linear_solve.cpp). On x86-64 a second build of the same kernel with AVX2 and FMA is taken when the processor has both.
 #include <corvane/host.h>

@@ -1,5 +1,5 @@
 // The factor-and-solve kernel of the host's dense LU (partial pivoting; Eigen's blocked LU
-// from 80 unknowns), built
+// from 176 unknowns), built
 // twice from lu_kernel.inc: once for the baseline instruction set and, on x86-64, once with
 // AVX2 and FMA; lu_solve picks the second at run time when the processor has both.
 #ifndef CORVANE_HOST_LU_KERNEL_HPP

@@ -24,11 +24,14 @@
 //   theta = |v| / |dx_m|, dx_(m+1) = v / (1 - alpha): Broyden's good update applied to the
 //   inverse, one back substitution per step. When theta reaches 0.8, the step store is
 //   full, or a step would leave the bounds, a fresh Jacobian is asked for at the current
-//   point (the point whose theta reached 1 is not taken).
+//   point (the point whose theta reached 1 is not taken, unless its Jacobian came with its
+//   residuals and the residual fell: the Newton step is then made from there).
 // - Finishing step: a Broyden step only divides the error by its contraction, so where
 //   theta |F| predicts a residual within 100 sqrt(tol) at the next Broyden point, the
 //   Jacobian is asked for there with the residuals, and the step from it is a Newton step on
-//   fresh factors (see finish_band); Broyden steps go on from those factors.
+//   fresh factors (see finish_band); Broyden steps go on from those factors. It is not asked
+//   for where the present contraction already takes the step after that point to the
+//   tolerance (theta^2 |F| <= tol).
 // On the segment equations of ordinary liquids a solve takes two factorisations (the first
 // Newton step and the finishing one); the strongly hydrogen-bonding profiles that need
 // damping take one per damped step.
@@ -468,11 +471,14 @@ void broyden_step(const Problem& pb, double theta, double alpha, int64_t* flag) 
   w.norms[s.broyden_steps] = dot(pb, next, next);
   ++s.broyden_steps;
   // theta |F| estimates the residual at the trial point: where that is within the finishing
-  // band and the factors are older, the Jacobian is asked for with the residuals.
+  // band and the factors are older, the Jacobian is asked for with the residuals, unless
+  // the present contraction already takes the step after the trial to the tolerance
+  // (theta^2 |F| <= tol: the finishing step would gain nothing, at the cost of a
+  // factorisation).
   const double predicted = theta * std::sqrt(2.0 * s.phi / static_cast<double>(k));
-  ask(awaiting_broyden_trial,
-      predicted <= finish_band(pb) && s.finished == 0 ? kWantJacobianBroyden : kWantBroydenTrial,
-      flag);
+  const bool finish =
+      predicted <= finish_band(pb) && s.finished == 0 && theta * predicted > pb.tol;
+  ask(awaiting_broyden_trial, finish ? kWantJacobianBroyden : kWantBroydenTrial, flag);
 }
 
 void judge_newton_trial(const Problem& pb, bool with_jacobian, int64_t* flag) {
@@ -558,8 +564,16 @@ void judge_broyden_trial(const Problem& pb, bool with_jacobian, int64_t* flag) {
   double alpha = 0;
   const double theta = broyden_correction(pb, &alpha);
   if (!(theta < 1.0)) {
-    // No contraction: the trial is not taken.
     s.have_prev = 0;
+    if (with_jacobian && phi_trial < s.phi) {
+      // No contraction on the kept factors, but the residual fell and the Jacobian came
+      // with it: the trial is taken and the Newton step made from there on fresh factors
+      // (rather than asking for the Jacobian at the current point again).
+      take_point(pb, phi_trial);
+      newton_step(pb, flag);
+      return;
+    }
+    // No contraction: the trial is not taken.
     refresh(pb, flag);
     return;
   }

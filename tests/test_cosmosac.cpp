@@ -932,6 +932,86 @@ TEST_F(CosmoSacModel, SegmentFailureIsReportedAndNotFatal) {
   EXPECT_EQ(l.dgama[1], 0.0);
 }
 
+// The pure components' segment solutions are kept per thread and found again where every
+// input of their solve is the same: each call gives the bits of the same call on a new
+// thread (nothing kept there), a kept solution is used exactly where its key matches (the
+// last component's solve tells), and a call that finds its pure solutions kept needs fewer
+// factorisations than one that solves them.
+TEST_F(CosmoSacModel, KeptPureSolutionsFollowEveryInput) {
+  struct Call {
+    const char* what;
+    double t;
+    double x1;
+    int64_t kcal;
+    int64_t icsac;
+    bool moved;  // one profile value of component 2 moved by a relative 1e-12
+    bool kept;   // component 2's pure solution is a kept one
+    bool first;  // and component 1's
+  };
+  const double t_next = std::nextafter(298.15, 1000.0);
+  const Call calls[] = {
+      {"first", 298.15, 0.3, 3, 0, false, false, false},
+      {"composition", 298.15, 0.6, 3, 0, false, true, true},
+      {"temperature one ulp up", t_next, 0.6, 3, 0, false, false, false},
+      {"ln gamma alone", 298.15, 0.6, 1, 0, false, true, true},
+      {"new temperature, ln gamma alone", 320.0, 0.6, 1, 0, false, false, false},
+      {"derivative not kept there", 320.0, 0.6, 3, 0, false, false, false},
+      {"derivative now kept", 320.0, 0.45, 3, 0, false, true, true},
+      {"variant", 320.0, 0.45, 3, 2, false, false, false},
+      {"profile", 320.0, 0.45, 3, 0, true, false, true},
+      {"profile again", 320.0, 0.2, 3, 0, true, true, true},
+      {"back to the first", 298.15, 0.3, 3, 0, false, true, true},
+  };
+  Liquid base;
+  base.set(1, polar(), 25.7);
+  base.set(2, alcohol(), 70.2);
+  std::size_t moved_at = 0;
+  while (base.sgprf[60 + moved_at] < 1.0) ++moved_at;  // a value well inside the support
+  struct Result {
+    std::vector<double> gama, dgama;
+    int64_t factorisations;
+    bool kept;
+  };
+  auto run = [&](const Call& c) {
+    Liquid l = base;
+    if (c.moved) l.sgprf[60 + moved_at] *= 1.0 + 1e-12;
+    const int64_t before = corvane_host_nls_factorisations();
+    l.gmcsac(c.t, {c.x1, 1.0 - c.x1}, {1, 2}, c.kcal, c.icsac);
+    return Result{l.gama, l.dgama, corvane_host_nls_factorisations() - before,
+                  SegmentSolver<51>::last_stats().kept};
+  };
+  SegmentSolver<51>::forget_kept();
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.what);
+    const Result here = run(c);
+    Result fresh;
+    std::thread([&] { fresh = run(c); }).join();
+    EXPECT_EQ(here.gama, fresh.gama);
+    EXPECT_EQ(here.dgama, fresh.dgama);
+    EXPECT_EQ(here.kept, c.kept);
+    EXPECT_FALSE(fresh.kept);
+    if (c.kept || c.first) {
+      EXPECT_LT(here.factorisations, fresh.factorisations);
+    } else {
+      EXPECT_EQ(here.factorisations, fresh.factorisations);
+    }
+  }
+  SegmentSolver<51>::forget_kept();
+}
+
+// A failed solve is not kept: at 5 K every solve fails again on the next call and writes
+// its record again.
+TEST_F(CosmoSacModel, FailedPureSolvesAreMadeOnEveryCall) {
+  Liquid l;
+  l.set(1, polar(), 25.7);
+  l.set(2, alcohol(), 70.2);
+  SegmentSolver<51>::forget_kept();
+  l.gmcsac(5.0, {0.5, 0.5}, {1, 2});
+  l.gmcsac(5.0, {0.4, 0.6}, {1, 2});
+  EXPECT_EQ(corvane_host_unit_count(corvane_host_word('I', 5)), 6);  // 2 x (mixture + 2 pure)
+  EXPECT_FALSE(SegmentSolver<51>::last_stats().kept);
+}
+
 // ---- Parameter check and messages -------------------------------------------------------
 
 using CosmoSacCheck = CosmoSacHost;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -249,6 +250,73 @@ TEST_F(Electrolyte, SaltSolutionDerivativeHandlesAndHostCalls) {
     EXPECT_NEAR(l.work[4 + i], mol[i], 1e-15);
     EXPECT_NEAR(l.work[8 + i], x[i], 1e-15);
   }
+}
+
+// The pure components' segment solutions are kept per thread at an unchanged T: every call
+// gives the bits of the same call on a new thread (nothing kept there), with fewer
+// factorisations where its pure solutions were kept (a temperature no other test uses
+// makes the first call solve them all).
+TEST_F(Electrolyte, KeptPureSolutionsGiveTheBitsOfNewSolves) {
+  struct Call {
+    const char* what;
+    double t;
+    std::vector<double> x;
+    int64_t kcal, icsac;
+    bool dn, fewer;
+  };
+  const double t = 301.7, t_next = std::nextafter(301.7, 1000.0);
+  const std::vector<double> x1{0.80, 0.14, 0.03, 0.03}, x2{0.60, 0.30, 0.05, 0.05};
+  const Call calls[] = {
+      {"first", t, x1, 3, 0, false, false},
+      {"composition", t, x2, 3, 0, false, true},
+      {"ln gamma alone", t, x1, 1, 0, false, true},
+      {"composition derivatives", t, x2, 1, 0, true, true},
+      {"variant", t, x2, 3, 2, false, false},
+      {"temperature one ulp up", t_next, x2, 3, 0, false, false},
+  };
+  const std::vector<int64_t> idx{1, 2, 3, 4};
+  struct Result {
+    std::vector<double> gama, dgama, dgdn;
+    int64_t factorisations;
+  };
+  auto run = [&](const Call& c) {
+    ElectrolyteLiquid l = water_ethanol_salt();
+    l.ask_dn = c.dn;
+    const int64_t before = corvane_host_nls_factorisations();
+    l.ecosmo(c.t, c.x, idx, c.kcal, c.icsac);
+    return Result{l.gama, l.dgama, l.dgdn, corvane_host_nls_factorisations() - before};
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.what);
+    const Result here = run(c);
+    Result fresh;
+    std::thread([&] { fresh = run(c); }).join();
+    EXPECT_TRUE(ct::same_bits(here.gama, fresh.gama));
+    EXPECT_TRUE(ct::same_bits(here.dgama, fresh.dgama));
+    EXPECT_TRUE(ct::same_bits(here.dgdn, fresh.dgdn));
+    if (c.fewer) {
+      EXPECT_LT(here.factorisations, fresh.factorisations);
+    } else {
+      EXPECT_EQ(here.factorisations, fresh.factorisations);
+    }
+  }
+}
+
+// The mixture's solve on the doubled grid (87 unknowns) takes two factorisations of the
+// host's nonlinear solver: the first Newton step's and the finishing one's. (Where a
+// Broyden trial that came with its Jacobian lowers the residual without contracting on the
+// kept factors, the Newton step is made from the trial, not from the point before it; and
+// where the contraction already reaches the tolerance no finishing step is asked for.)
+TEST_F(Electrolyte, MixtureSolvesOnTwoFactorisations) {
+  ElectrolyteLiquid l = water_ethanol_salt();
+  const std::vector<int64_t> idx{1, 2, 3, 4};
+  l.ecosmo(298.15, {0.60, 0.34, 0.03, 0.03}, idx, 3);  // the pure liquids' solutions kept
+  for (int64_t kcal : {1, 3})
+    for (double water : {0.90, 0.80, 0.40}) {
+      const int64_t before = corvane_host_nls_factorisations();
+      l.ecosmo(298.15, {water, 0.94 - water, 0.03, 0.03}, idx, kcal);
+      EXPECT_EQ(corvane_host_nls_factorisations() - before, 2) << kcal << " " << water;
+    }
 }
 
 TEST_F(Electrolyte, LongRangeTermIsTheHostsAndItsOptionSwitchesItOff) {

@@ -145,8 +145,10 @@ void model(double t, const double* x, int64_t n, const int64_t* idx, int64_t kca
     if (istart > 0 && a != 0.0) {
       for (int64_t k = istart; k <= iend; ++k) s.pure[k - 1] = profile(k, c) / a;
       if (deriv) s.dln_pure.fill(0.0);
-      Solver::solve(kMolecularForm, s.pure.data(), deriv, s.ln_pure.data(), s.dln_pure.data(),
-                    kSegmentTol, kSegmentMaxit);
+      // The pure liquid's solution depends on T and its own profile alone: at an unchanged
+      // T it is the one kept from an earlier call.
+      Solver::solve_kept(kMolecularForm, istart, iend, t, s.sigma.data(), s.pure.data(), deriv,
+                         s.ln_pure.data(), s.dln_pure.data(), kSegmentTol, kSegmentMaxit, icsac);
       for (int64_t k = istart; k <= iend; ++k) {
         const auto j = static_cast<std::size_t>(k - 1);
         if (s.pure[j] > 0.0) {

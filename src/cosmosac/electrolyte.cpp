@@ -289,10 +289,12 @@ Layout layout_of(const double* profile) {
 }
 
 // Solves the segment equations of the profile psig (by position) on the points of a
-// layout, into ln and dln (by position; points outside the layout are not written).
+// layout, into ln and dln (by position; points outside the layout are not written). keep:
+// the liquid is a pure component, whose solution is kept and found again at an unchanged
+// T (SegmentSolver::solve_kept).
 template <int Grid>
 void solve_on(const SolverForm& form, const Layout& l, const double* psig, double t, int64_t icsac,
-              bool deriv, Scratch& s, double* ln, double* dln) {
+              bool deriv, bool keep, Scratch& s, double* ln, double* dln) {
   constexpr int kHalf = Grid / 2;
   const int64_t istart = kHalf - l.count[0] + 1, iend = kHalf + l.count[1];
   for (int k = 0; k < l.total(); ++k) {
@@ -302,9 +304,15 @@ void solve_on(const SolverForm& form, const Layout& l, const double* psig, doubl
     s.psig[slot] = psig[pos];
   }
   using Solver = SegmentSolver<Grid>;
-  Solver::build_exchange(form, istart, iend, t, s.sigma.data(), icsac);
   if (deriv) s.dln.fill(0.0);
-  Solver::solve(form, s.psig.data(), deriv, s.ln.data(), s.dln.data(), kSegmentTol, kSegmentMaxit);
+  if (keep) {
+    Solver::solve_kept(form, istart, iend, t, s.sigma.data(), s.psig.data(), deriv, s.ln.data(),
+                       s.dln.data(), kSegmentTol, kSegmentMaxit, icsac);
+  } else {
+    Solver::build_exchange(form, istart, iend, t, s.sigma.data(), icsac);
+    Solver::solve(form, s.psig.data(), deriv, s.ln.data(), s.dln.data(), kSegmentTol,
+                  kSegmentMaxit);
+  }
   for (int k = 0; k < l.total(); ++k) {
     const int pos = l.points[static_cast<std::size_t>(k)];
     const auto slot = static_cast<std::size_t>(istart - 1 + k);
@@ -316,12 +324,12 @@ void solve_on(const SolverForm& form, const Layout& l, const double* psig, doubl
 // The doubled grid of 102 points when each half has at most 51 points to solve, else the
 // one of 162.
 void solve_layout(const Layout& l, const double* psig, double t, int64_t icsac, bool deriv,
-                  Scratch& s, double* ln, double* dln) {
+                  Scratch& s, double* ln, double* dln, bool keep = false) {
   if (l.total() == 0) return;
   if (l.fits(51))
-    solve_on<102>(kIonForm, l, psig, t, icsac, deriv, s, ln, dln);
+    solve_on<102>(kIonForm, l, psig, t, icsac, deriv, keep, s, ln, dln);
   else
-    solve_on<162>(kWideIonForm, l, psig, t, icsac, deriv, s, ln, dln);
+    solve_on<162>(kWideIonForm, l, psig, t, icsac, deriv, keep, s, ln, dln);
 }
 
 // ---- Composition derivatives of the short-range term ----------------------------------
@@ -494,7 +502,7 @@ void residual_dn(int64_t n, int64_t icsac, double t, Scratch& s, const double* a
       for (std::size_t pos = 0; pos < kSlots; ++pos)
         if (d.moves[v].dprof[pos] != 0.0) need[pos] = true;
     const Layout l = layout_where(need);
-    solve_layout(l, d.pure.data(), t, icsac, false, s, d.li.data(), d.unused.data());
+    solve_layout(l, d.pure.data(), t, icsac, false, s, d.li.data(), d.unused.data(), true);
     for (std::size_t v = begin; v < last; ++v) {
       const Move& mv = d.moves[v];
       double sum = 0.0;
@@ -553,7 +561,7 @@ void segment_terms(int64_t n, const double* xall, int64_t icsac, double t, bool 
     }
     for (int k = 0; k < 2 * kHalfSlots; ++k) pure[static_cast<std::size_t>(k)] = row(i)[k] / a;
     const Layout own = layout_of(pure.data());
-    solve_layout(own, pure.data(), t, icsac, deriv, s, s.ln_pure.data(), s.dln_pure.data());
+    solve_layout(own, pure.data(), t, icsac, deriv, s, s.ln_pure.data(), s.dln_pure.data(), true);
     double r = 0.0, dr = 0.0;
     for (int k = 0; k < own.total(); ++k) {
       const auto pos = static_cast<std::size_t>(own.points[static_cast<std::size_t>(k)]);

@@ -150,7 +150,21 @@ Exchange ion_exchange(int64_t m, int64_t n, double sm, double sn, double t, int6
     const double* fcol = factor + ld * jn;
     const double gn = g[jn];
     if (p[jn] > 0.0) {
-      for (std::size_t jm = 0; jm < uk; ++jm) {
+      // Four rows at a time (straight-line code that the vectoriser packs).
+      std::size_t jm = 0;
+      for (; jm + 4 <= uk; jm += 4) {
+        const double a0 = gn * col[jm] * rsum[jm], a1 = gn * col[jm + 1] * rsum[jm + 1];
+        const double a2 = gn * col[jm + 2] * rsum[jm + 2], a3 = gn * col[jm + 3] * rsum[jm + 3];
+        col_a[jm] = a0;
+        col_a[jm + 1] = a1;
+        col_a[jm + 2] = a2;
+        col_a[jm + 3] = a3;
+        b[jm] -= fcol[jm] * a0;
+        b[jm + 1] -= fcol[jm + 1] * a1;
+        b[jm + 2] -= fcol[jm + 2] * a2;
+        b[jm + 3] -= fcol[jm + 3] * a3;
+      }
+      for (; jm < uk; ++jm) {
         col_a[jm] = gn * col[jm] * rsum[jm];
         b[jm] -= fcol[jm] * col_a[jm];
       }
@@ -279,6 +293,36 @@ template <int Grid>
     thread_local Scratch<Grid> s;
     return s;
   }
+}
+
+// A successful solve kept for solve_kept: its key (every input of the solve) and results,
+// by position in the range.
+template <int Grid>
+struct KeptSolution {
+  ExchangeRule exchange = nullptr;
+  double tol_divisor = 0.0;
+  int64_t size_word = 0;
+  bool guarded = false;
+  int64_t istart = 0, iend = -1, icsac = 0, maxit = 0;
+  std::uint64_t t = 0, tol = 0;  // bit patterns
+  bool deriv = false;            // dln holds the derivative
+  std::array<double, Grid> sigma{}, psig{}, ln{}, dln{};
+};
+
+// The kept solutions of a thread: a few, enough for the pure components of a liquid of
+// ordinary size, replaced in turn.
+constexpr std::size_t kKeptSolutions = 16;
+
+template <int Grid>
+struct KeptSolutions {
+  std::vector<KeptSolution<Grid>> entries;  // taken on the thread's first use
+  std::size_t next = 0;                     // the entry replaced next once all are used
+};
+
+template <int Grid>
+[[gnu::noinline]] KeptSolutions<Grid>& kept_solutions() {
+  thread_local KeptSolutions<Grid> k;
+  return k;
 }
 
 template <int Grid>
@@ -451,13 +495,27 @@ void SegmentSolver<Grid>::build_exchange(const SolverForm& form, int64_t istart,
   double* psi = s.psi.data();
   double* factor = s.dpsi_factor.data();
   // Stored by position in the range (j = m - istart), leading dimension Grid, so that a
-  // column is contiguous for the sums below.
+  // column is contiguous for the sums below. Pairs on one antidiagonal (m + n fixed) share
+  // the misfit term, and most of them have no hydrogen bond, so the same W recurs along it:
+  // the exponential of a W equal bit for bit to the one last seen on the antidiagonal is
+  // that one's (the same operations on the same operands), and is not evaluated again.
+  constexpr auto kPoints = static_cast<std::size_t>(Grid);
+  std::array<std::uint64_t, 2 * kPoints> seen_w;
+  std::array<double, 2 * kPoints> seen_psi;
+  std::array<bool, 2 * kPoints> seen{};
   for (int64_t m = istart; m <= iend; ++m) {
     for (int64_t n = istart; n <= m; ++n) {
       const Exchange e = form.exchange(m, n, sigma[m - 1], sigma[n - 1], t, icsac);
       const auto mn = static_cast<std::size_t>((m - istart) + Grid * (n - istart));
       const auto nm = static_cast<std::size_t>((n - istart) + Grid * (m - istart));
-      psi[mn] = psi[nm] = std::exp(-e.w / rt);
+      const auto d = static_cast<std::size_t>((m - istart) + (n - istart));
+      const auto wb = std::bit_cast<std::uint64_t>(e.w);
+      if (!seen[d] || seen_w[d] != wb) {
+        seen[d] = true;
+        seen_w[d] = wb;
+        seen_psi[d] = std::exp(-e.w / rt);
+      }
+      psi[mn] = psi[nm] = seen_psi[d];
       factor[mn] = factor[nm] = (e.w - e.dwdt * t) / rt;
     }
   }
@@ -676,6 +734,72 @@ int64_t SegmentSolver<Grid>::run(const SolverForm& form, int64_t istart, int64_t
   if (istart < 1 || iend > Grid) return 1;
   build_exchange(form, istart, iend, t, sigma, icsac);
   return solve(form, psig, deriv, lngseg, dlngseg, tol, maxit);
+}
+
+template <int Grid>
+int64_t SegmentSolver<Grid>::solve_kept(const SolverForm& form, int64_t istart, int64_t iend,
+                                        double t, const double* sigma, const double* psig,
+                                        bool deriv, double* lngseg, double* dlngseg,
+                                        double tol, int64_t maxit, int64_t icsac) {
+  if (iend < istart) return 0;
+  if (istart < 1 || iend > Grid) return 1;
+  const auto uk = static_cast<std::size_t>(iend - istart + 1);
+  const auto off = static_cast<std::size_t>(istart - 1);
+  const std::size_t bytes = uk * sizeof(double);
+  const auto tb = std::bit_cast<std::uint64_t>(t);
+  const auto tolb = std::bit_cast<std::uint64_t>(tol);
+  const auto same_key = [&](const KeptSolution<Grid>& e) {
+    return e.t == tb && e.istart == istart && e.iend == iend && e.icsac == icsac &&
+           e.exchange == form.exchange && e.tol_divisor == form.tol_divisor &&
+           e.size_word == form.size_word && e.guarded == form.guarded_residual &&
+           e.tol == tolb && e.maxit == maxit && (e.deriv || !deriv) &&
+           std::memcmp(e.psig.data(), psig + off, bytes) == 0 &&
+           std::memcmp(e.sigma.data(), sigma + off, bytes) == 0;
+  };
+  KeptSolutions<Grid>& kept = kept_solutions<Grid>();
+  if (kept.entries.capacity() == 0) kept.entries.reserve(kKeptSolutions);
+  for (const KeptSolution<Grid>& e : kept.entries) {
+    if (!same_key(e)) continue;
+    std::copy(e.ln.data(), e.ln.data() + uk, lngseg + off);
+    if (deriv) std::copy(e.dln.data(), e.dln.data() + uk, dlngseg + off);
+    SolveStats& st = stats<Grid>();
+    st = SolveStats{};
+    st.kept = true;
+    return 0;
+  }
+  build_exchange(form, istart, iend, t, sigma, icsac);
+  const int64_t ierr = solve(form, psig, deriv, lngseg, dlngseg, tol, maxit);
+  if (ierr != 0) return ierr;
+  KeptSolution<Grid>* e = nullptr;
+  if (kept.entries.size() < kKeptSolutions) {
+    e = &kept.entries.emplace_back();
+  } else {
+    e = &kept.entries[kept.next];
+    kept.next = (kept.next + 1) % kKeptSolutions;
+  }
+  e->exchange = form.exchange;
+  e->tol_divisor = form.tol_divisor;
+  e->size_word = form.size_word;
+  e->guarded = form.guarded_residual;
+  e->istart = istart;
+  e->iend = iend;
+  e->icsac = icsac;
+  e->maxit = maxit;
+  e->t = tb;
+  e->tol = tolb;
+  e->deriv = deriv;
+  std::copy(sigma + off, sigma + off + uk, e->sigma.data());
+  std::copy(psig + off, psig + off + uk, e->psig.data());
+  std::copy(lngseg + off, lngseg + off + uk, e->ln.data());
+  if (deriv) std::copy(dlngseg + off, dlngseg + off + uk, e->dln.data());
+  return 0;
+}
+
+template <int Grid>
+void SegmentSolver<Grid>::forget_kept() {
+  KeptSolutions<Grid>& kept = kept_solutions<Grid>();
+  kept.entries.clear();
+  kept.next = 0;
 }
 
 template <int Grid>

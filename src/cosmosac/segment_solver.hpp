@@ -17,6 +17,10 @@
 // points are instantiated, and one of 162 points (two halves of 81) for the electrolyte
 // form's widest profiles, whose storage is taken from the heap on a thread's first use.
 //
+// Solutions of the liquids that a model solves on every call at an unchanged temperature
+// (its pure components) are kept per thread and found again by solve_kept, keyed on every
+// input of the solve, so that they give the bits a new solve would give.
+//
 // Use: build the exchange matrix for a range, a temperature and a grid once
 // (`build_exchange`), then solve for one or more profiles on it (`solve`); the exported
 // CRVN_SGAMMA does both for one profile. A caller that solves the mixture and every pure
@@ -82,6 +86,7 @@ struct SolveStats {
   int64_t jacobian_fills = 0;       // Jacobians built on the solver's request
   int64_t final_flag = 0;           // reverse-communication flag when the loop ended
   SolveExit exit = SolveExit::tolerance;
+  bool kept = false;                // the solution was a kept one (solve_kept): no pass made
 };
 
 // Solves on a grid of at most Grid points.
@@ -117,6 +122,23 @@ struct SegmentSolver {
   static int64_t run(const SolverForm& form, int64_t istart, int64_t iend, double t,
                      const double* sigma, const double* psig, bool deriv, double* lngseg,
                      double* dlngseg, double tol, int64_t maxit, int64_t icsac);
+
+  // run() for a liquid whose segment solution is asked for again and again at one
+  // temperature (a pure component from call to call of a model): the solutions of
+  // successful solves are kept per thread, keyed on everything a solve reads (the form, the
+  // range, T, the variant, the charge densities and the profile over the range, the
+  // tolerance and the pass limit, and whether the derivative was formed), and a solve
+  // whose key is held writes the kept ln Gamma (and d ln Gamma/dT) instead, the same bits
+  // as solving again, without the passes or the host calls. A failed solve is not kept:
+  // it is made, and reported, every time. The matrix of the last build_exchange is the
+  // one of the last solve actually made (profile_derivatives needs that solve).
+  static int64_t solve_kept(const SolverForm& form, int64_t istart, int64_t iend, double t,
+                            const double* sigma, const double* psig, bool deriv,
+                            double* lngseg, double* dlngseg, double tol, int64_t maxit,
+                            int64_t icsac);
+
+  // Forgets the kept solutions of this thread (for tests).
+  static void forget_kept();
 
   static const SolveStats& last_stats();
 };
