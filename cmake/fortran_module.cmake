@@ -16,15 +16,8 @@ file(READ "${HEADER}" text)
 # parentheses).
 string(REGEX REPLACE "/\\* ---- ([^\n]*[^- \n]) -+ *\\*/" "@SECTION \\1@" text "${text}")
 string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" text "${text}")
-# Argument-list macros (CRVN_FRAME_ARGS and the like) are expanded where they are used.
-string(REPLACE "\\\n" " " text "${text}")
-string(REGEX MATCHALL "#define[ \t]+CRVN_[A-Z0-9_]+_ARGS[^\n]*" macros "${text}")
-foreach(m IN LISTS macros)
-  string(REGEX REPLACE "#define[ \t]+(CRVN_[A-Z0-9_]+_ARGS)[ \t]+(.*)$" "\\1" macro "${m}")
-  string(REGEX REPLACE "#define[ \t]+(CRVN_[A-Z0-9_]+_ARGS)[ \t]+(.*)$" "\\2" expansion "${m}")
-  string(REPLACE "${m}" "" text "${text}")
-  string(REPLACE "${macro}" "${expansion}" text "${text}")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/expand_arg_macros.cmake)
+corvane_expand_arg_macros(text)
 string(REGEX MATCHALL "@SECTION [^@]*@|CORVANE_API[ \t\n]+void[ \t\n]+CRVN_[A-Z0-9]+[ \t\n]*\\([^;]*\\)"
        items "${text}")
 

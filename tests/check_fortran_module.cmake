@@ -16,14 +16,8 @@ string(REGEX REPLACE "![^\n]*" "" fortran "${fortran}")
 
 # The comment before each declaration stays with it, for the dimension rule: each
 # declaration is prefixed with the words of its comment that look like NAME(.
-string(REPLACE "\\\n" " " header "${header}")
-string(REGEX MATCHALL "#define[ \t]+CRVN_[A-Z0-9_]+_ARGS[^\n]*" macros "${header}")
-foreach(m IN LISTS macros)
-  string(REGEX REPLACE "#define[ \t]+(CRVN_[A-Z0-9_]+_ARGS)[ \t]+(.*)$" "\\1" macro "${m}")
-  string(REGEX REPLACE "#define[ \t]+(CRVN_[A-Z0-9_]+_ARGS)[ \t]+(.*)$" "\\2" expansion "${m}")
-  string(REPLACE "${m}" "" header "${header}")
-  string(REPLACE "${macro}" "${expansion}" header "${header}")
-endforeach()
+include(${SOURCE}/cmake/expand_arg_macros.cmake)
+corvane_expand_arg_macros(header)
 # (No semicolon may reach a list item.)
 string(REPLACE ";" "@SEMICOLON@" header "${header}")
 string(REGEX MATCHALL "(/\\*([^*]|\\*+[^*/])*\\*+/[ \t\n]*)?CORVANE_API[ \t\n]+void[ \t\n]+CRVN_[A-Z0-9]+[ \t\n]*\\([^@]*\\)"
