@@ -1,6 +1,7 @@
 # The documentation keeps up with the code: every model that `corvane models` lists has its
-# page docs/models/NAME.md (NAME with '-' for '_'), which names the model's routine, and
-# every page of docs/models/ is linked from docs/README.md, and every routine declared in
+# page docs/models/NAME.md (NAME with '-' for '_'), which names the model's routine, a
+# bundled example that uses it, and its row in README.md; every page of docs/ and of
+# docs/models/ is linked from docs/README.md; and every routine declared in
 # include/corvane/corvane.h is named, in backticks, in docs/integrator.md.
 # -DCLI=<the corvane tool> -DSOURCE=<source tree>
 execute_process(COMMAND ${CLI} models OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
@@ -8,6 +9,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "`corvane models` failed (${rc})")
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
+file(GLOB examples "${SOURCE}/examples/*.json")
+file(READ "${SOURCE}/README.md" readme)
 set(missing "")
 set(models 0)
 foreach(line IN LISTS lines)
@@ -16,6 +19,22 @@ foreach(line IN LISTS lines)
     set(model "${CMAKE_MATCH_1}")
     math(EXPR models "${models} + 1")
     string(REPLACE "_" "-" page "${model}")
+    # A bundled example uses the model.
+    set(used FALSE)
+    foreach(example IN LISTS examples)
+      file(READ "${example}" text)
+      if(text MATCHES "\"model\"[ \t\n]*:[ \t\n]*\"${model}\"")
+        set(used TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT used)
+      list(APPEND missing "an example under examples/ using the model ${model}")
+    endif()
+    string(FIND "${readme}" "`${model}`" at)
+    if(at EQUAL -1)
+      list(APPEND missing "`${model}` in the models table of README.md")
+    endif()
     if(NOT EXISTS "${SOURCE}/docs/models/${page}.md")
       list(APPEND missing "docs/models/${page}.md (model ${model})")
     elseif(line MATCHES "\\((CRVN_[A-Z0-9]+)\\)")
@@ -39,6 +58,17 @@ foreach(page IN LISTS pages)
   string(FIND "${index}" "(models/${page})" at)
   if(at EQUAL -1)
     list(APPEND missing "a link to models/${page} in docs/README.md")
+  endif()
+endforeach()
+
+# Every page of docs/ is linked from its index.
+file(GLOB top_pages RELATIVE "${SOURCE}/docs" "${SOURCE}/docs/*.md")
+foreach(page IN LISTS top_pages)
+  if(NOT page STREQUAL "README.md")
+    string(FIND "${index}" "(${page})" at)
+    if(at EQUAL -1)
+      list(APPEND missing "a link to ${page} in docs/README.md")
+    endif()
   endif()
 endforeach()
 

@@ -2,6 +2,7 @@
 # undefined ones are HOST_* or belong to the C/C++ runtime (versioned GLIBC/GCC/CXXABI
 # symbols, weak runtime hooks, and the sanitizer runtimes and the fuzzers' coverage hooks in
 # a sanitizer build).
+cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/symbol_table.cmake)
 corvane_defined_symbols(${LIB} defined)
 set(exported 0)
@@ -15,6 +16,26 @@ endforeach()
 if(exported EQUAL 0)
   message(FATAL_ERROR "libcorvane exports no CRVN_ routine")
 endif()
+# The exported routines are exactly those corvane.h declares: a routine whose source is not
+# built, or one built but not declared, is caught here.
+file(STRINGS ${HEADER} lines REGEX "^CORVANE_API void CRVN_[A-Z0-9]+\\(")
+set(declared "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "CRVN_[A-Z0-9]+" name "${line}")
+  if(name)
+    list(APPEND declared ${name})
+  endif()
+endforeach()
+foreach(name IN LISTS declared)
+  if(NOT name IN_LIST defined)
+    message(FATAL_ERROR "corvane.h declares ${name}, which libcorvane does not define")
+  endif()
+endforeach()
+foreach(name IN LISTS defined)
+  if(NOT name IN_LIST declared)
+    message(FATAL_ERROR "libcorvane exports ${name}, which corvane.h does not declare")
+  endif()
+endforeach()
 
 execute_process(COMMAND ${NM} -D --undefined-only ${LIB} OUTPUT_VARIABLE undefined)
 string(REPLACE "\n" ";" undefined "${undefined}")
