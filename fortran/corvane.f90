@@ -24,7 +24,7 @@
 ! needs its own scratch region of CRVN_GM12R4 (KWORK) and its own UNIFAC scratch vectors;
 ! and the host services called must allow concurrent calls.
 module corvane
-  use, intrinsic :: iso_c_binding, only: c_double, c_int64_t
+  use, intrinsic :: iso_c_binding, only: c_double, c_int64_t, c_ptr
   implicit none
   private
   public :: crvn_gm04, crvn_gm06, crvn_gm03, crvn_gm05, crvn_gm21, crvn_gm22, crvn_gm19, &
@@ -36,6 +36,14 @@ module corvane
   ! The composition-derivative request: DGDN and STATUS are written by the next model routine
   ! the thread calls, so give the actual arguments the target (or volatile) attribute.
   public :: crvn_xdgdn
+  ! The host blocks of the calling thread: pass a crvn_host_blocks (c_loc of each block).
+  public :: crvn_hbind, crvn_host_blocks
+
+  type, bind(C) :: crvn_host_blocks
+    type(c_ptr) :: print_block, global_int, global_real, error_text, error_state, &
+        work_array, offset_table_1, offset_table_4, component_block, property_work, &
+        property_table, property_globals
+  end type crvn_host_blocks
 
   interface
     ! ---- Composition derivatives
@@ -47,6 +55,13 @@ module corvane
       real(c_double), intent(inout) :: DGDN(*)
       integer(c_int64_t), intent(inout) :: STATUS
     end subroutine crvn_xdgdn
+
+    ! ---- Host blocks of a thread
+
+    subroutine crvn_hbind(BLOCKS) &
+        bind(C, name="CRVN_HBIND")
+      type(*), intent(in) :: BLOCKS
+    end subroutine crvn_hbind
 
     ! ---- Binary-interaction models
 
