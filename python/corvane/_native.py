@@ -121,7 +121,7 @@ def lib():
     return L
 
 
-API_VERSION = 2
+API_VERSION = 3
 
 # Status codes of corvane/model.h, corvane/vle.h and corvane/lle.h (CORVANE_LLE_NO_SOLUTION is
 # NO_SOLUTION).
