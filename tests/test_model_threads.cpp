@@ -71,7 +71,7 @@ std::vector<double> composition(std::size_t n, int k) {
   return x;
 }
 
-TEST(ModelThreads, MessagesOnEveryCallGiveTheSerialResultsOn8And32Threads) {
+TEST(ConcurrentModels, MessagesOnEveryCallGiveTheSerialResultsOn8And32Threads) {
   const std::vector<Model> ms = mixed_models();
   struct Point {
     std::size_t model;
@@ -112,7 +112,7 @@ TEST(ModelThreads, MessagesOnEveryCallGiveTheSerialResultsOn8And32Threads) {
   }
 }
 
-TEST(ModelThreads, EvaluationsLeaveTheProcessWideHostAlone) {
+TEST(ConcurrentModels, EvaluationsLeaveTheProcessWideHostAlone) {
   corvane_host_reset(5);
   corvane_host_set_print_echo(0);
   const int64_t p = corvane_host_work_alloc(1);
@@ -148,7 +148,7 @@ std::vector<uint64_t> bits_of(const std::vector<double>& v) {
   return out;
 }
 
-TEST(ModelBatch, EqualsTheSingleCallsBitForBitOnAnyNumberOfThreads) {
+TEST(ConcurrentBatch, EqualsTheSingleCallsBitForBitOnAnyNumberOfThreads) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const char* file : {"nrtl_methanol_water.json", "unifac_dortmund_ethanol_water.json",
                            "nrtlsac_methanol_acetone_water.json",
@@ -189,7 +189,7 @@ TEST(ModelBatch, EqualsTheSingleCallsBitForBitOnAnyNumberOfThreads) {
   }
 }
 
-TEST(ModelBatch, AFailedStateIsItsOwnAndTheOthersAreEvaluated) {
+TEST(ConcurrentBatch, AFailedStateIsItsOwnAndTheOthersAreEvaluated) {
   const Model writer = Model::from_json(dortmund_without_water_groups(4));
   const Model m = Model::from_file(example("nrtl_methanol_water.json"));
   // State 1 has an unusable T, state 3 mole fractions that are not finite.
@@ -250,7 +250,7 @@ TEST(ModelBatch, AFailedStateIsItsOwnAndTheOthersAreEvaluated) {
   }
 }
 
-TEST(ModelBatchC, EqualsTheSingleCallsWithEachStatesCode) {
+TEST(ConcurrentBatchC, EqualsTheSingleCallsWithEachStatesCode) {
   char err[512];
   corvane_model* m = corvane_model_from_file(example("unifac_ethanol_water.json").c_str(), err,
                                              sizeof err);
