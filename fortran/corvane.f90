@@ -22,7 +22,8 @@
 ! another; routines that write defaults or checked flags back into their parameter arrays
 ! (UNIQUAC, the UNIFAC forms) must not run at the same time on the same arrays; each thread
 ! needs its own scratch region of CRVN_GM12R4 (KWORK) and its own UNIFAC scratch vectors;
-! and the host services called must allow concurrent calls.
+! and the host services called must allow concurrent calls. A host that gives each thread
+! blocks of its own binds them with crvn_hbind (docs/integrator.md, "Host blocks per thread").
 module corvane
   use, intrinsic :: iso_c_binding, only: c_double, c_int64_t, c_ptr
   implicit none

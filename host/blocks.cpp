@@ -562,6 +562,9 @@ void corvane_host_context_destroy(corvane_host_context* c) {
 corvane_host_context* corvane_host_bind(corvane_host_context* c) {
   corvane_host_context* const before = bound_context;
   if (c == &process_context()) c = nullptr;
+  // A writer's turn belongs to the context it was taken in: one a routine was let through
+  // for and printed nothing is given back here rather than kept across the switch.
+  if (c != before) writer_turn().give_back();
   bound_context = c;
   CRVN_HBIND(c != nullptr ? &c->b : nullptr);
   return before;
