@@ -98,7 +98,8 @@ namespace {
 using corvane::refhost::State;
 using corvane::refhost::UnitRoute;
 
-constexpr std::size_t kSmallBlocks = 9 * 64 + 1024 + 256;
+// The small blocks of a created context: eight of 64 words and the two offset tables.
+constexpr std::size_t kSmallBlocks = 8 * 64 + 1024 + 256;
 
 // The process-wide context, on the HOST_* blocks. Made on first use and never destroyed:
 // threads may still call in while the process exits.
