@@ -3,6 +3,11 @@
 // rows, so the batch is bit for bit the single calls whatever the threads and their order.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <limits>
 #include <new>
 #include <string>
@@ -29,6 +34,73 @@ std::size_t workers_for(int threads, std::size_t count) {
   if (k == 0) k = 1;
   return std::max<std::size_t>(1, std::min(k, count));
 }
+
+// The batches' helper threads, one set for the process. They live as long as the process,
+// so that each keeps its host contexts (the model configurations laid out in them) from one
+// batch to the next; a batch costs no thread start and no layout once they exist. Several
+// batches may run at once: each caller works on its own batch too, so it never waits for a
+// helper that is busy with another.
+class Pool {
+ public:
+  static Pool& get() {
+    // Never destroyed: the helpers wait on it until the process ends.
+    static Pool* const pool = new Pool;
+    return *pool;
+  }
+
+  // Runs work() on the calling thread and on up to `helpers` helper threads at once, and
+  // returns when every run that started has returned.
+  void run(std::size_t helpers, const std::function<void()>& work) {
+    auto job = std::make_shared<Job>();
+    job->work = &work;
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      while (threads_ < helpers) {
+        try {
+          std::thread(&Pool::serve, this).detach();
+        } catch (const std::system_error&) {
+          break;  // fewer helpers: the ones there and this thread do the work
+        }
+        ++threads_;
+      }
+      helpers = std::min(helpers, threads_);
+      job->pending = helpers;
+      for (std::size_t k = 0; k < helpers; ++k) queue_.push_back(job);
+    }
+    wake_.notify_all();
+    work();
+    std::unique_lock<std::mutex> hold(mutex_);
+    // Runs not started yet are not needed any more: this thread has done the work.
+    const auto before = queue_.size();
+    std::erase(queue_, job);
+    job->pending -= before - queue_.size();
+    done_.wait(hold, [&] { return job->pending == 0; });
+  }
+
+ private:
+  struct Job {
+    const std::function<void()>* work = nullptr;
+    std::size_t pending = 0;  // runs queued or running (guarded by mutex_)
+  };
+
+  void serve() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      wake_.wait(hold, [&] { return !queue_.empty(); });
+      const std::shared_ptr<Job> job = queue_.front();
+      queue_.pop_front();
+      hold.unlock();
+      (*job->work)();
+      hold.lock();
+      if (--job->pending == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  std::size_t threads_ = 0;
+};
 
 }  // namespace
 
@@ -87,10 +159,10 @@ Batch Model::evaluate_many(std::span<const double> T, std::span<const double> x,
     for (std::size_t k = 0; k < m; ++k) one(k, r);
     return b;
   }
-  // States are handed out in chunks from one counter; each worker keeps one Result.
+  // States are handed out in chunks from one counter; each run keeps one Result.
   const std::size_t chunk = std::max<std::size_t>(1, m / (workers * 16));
   std::atomic<std::size_t> next{0};
-  const auto work = [&] {
+  const std::function<void()> work = [&] {
     Result r;
     for (;;) {
       const std::size_t first = next.fetch_add(chunk, std::memory_order_relaxed);
@@ -99,15 +171,7 @@ Batch Model::evaluate_many(std::span<const double> T, std::span<const double> x,
       for (std::size_t k = first; k < last; ++k) one(k, r);
     }
   };
-  std::vector<std::thread> pool;
-  pool.reserve(workers - 1);
-  try {
-    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: the ones started and this one do the work.
-  }
-  work();
-  for (auto& t : pool) t.join();
+  Pool::get().run(workers - 1, work);
   return b;
 }
 

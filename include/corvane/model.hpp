@@ -193,8 +193,9 @@ class Model {
 
   // Many states at once: T[m] and x row-major (m rows of size() mole fractions), each state
   // evaluated as evaluate(T[k], row k, request) would, on `threads` threads (0: one per
-  // hardware core, 1: the calling thread only, k: at most k), the results equal bit for bit
-  // to those of the m single calls whatever the number of threads. A state that fails does
+  // hardware core, 1: the calling thread only, k: at most k: the calling thread and helper
+  // threads that the process keeps, with their host contexts, for later batches), the
+  // results equal bit for bit to those of the m single calls whatever the number of threads. A state that fails does
   // not stop the others: its status says why. Throws ModelError (Kind::input) only when
   // x.size() is not T.size() * size() or threads is negative.
   [[nodiscard]] Batch evaluate_many(std::span<const double> T, std::span<const double> x,
