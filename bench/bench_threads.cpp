@@ -2,7 +2,8 @@
 // its own and all threads on one shared object, for NRTL at N = 10, UNIFAC at N = 10 and the
 // COSMO-SAC binary example: calls per second, the speed-up over one thread and whether it
 // reaches 0.85 k. Every thread evaluates its own compositions for a fixed time; the threads
-// start together and are not pinned.
+// start together and are not pinned. Then Model::evaluate_many on a batch of states with
+// threads = k: states per second and the speed-up.
 //
 //   bench_threads [seconds per measurement, default 0.5] [largest k, default 8]
 #include <algorithm>
@@ -154,6 +155,38 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%s\n", all ? "every speed-up reaches 0.85 k" : "some speed-ups are below 0.85 k");
+  std::printf("%s\n\n", all ? "every speed-up reaches 0.85 k" : "some speed-ups are below 0.85 k");
+
+  // Batches: 10000 states (1000 for COSMO-SAC), repeated for about `seconds`.
+  std::printf("%-17s %6s %2s %14s %9s\n", "evaluate_many", "states", "k", "states/s", "speed-up");
+  for (const Case& c : cases) {
+    const corvane::Model m = corvane::Model::from_json(c.json);
+    const std::size_t count = m.routine().find("CSAC") != std::string::npos ||
+                                      m.routine().find("CSMOSG") != std::string::npos
+                                  ? 1000
+                                  : 10000;
+    std::vector<double> t, x;
+    const auto xs = compositions(m.size(), 7u);
+    for (std::size_t k = 0; k < count; ++k) {
+      t.push_back(300.0 + static_cast<double>(k % 50));
+      x.insert(x.end(), xs[k % 64].begin(), xs[k % 64].end());
+    }
+    double one = 0.0;
+    for (int k = 1; k <= largest; k *= 2) {
+      (void)m.evaluate_many(t, x, {}, k);  // the helpers lay the model out once
+      const auto start = std::chrono::steady_clock::now();
+      std::size_t done = 0;
+      double elapsed = 0.0;
+      while (elapsed < seconds) {
+        const corvane::Batch b = m.evaluate_many(t, x, {}, k);
+        done += b.count;
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      }
+      const double rate = static_cast<double>(done) / elapsed;
+      if (k == 1) one = rate;
+      std::printf("%-17s %6zu %2d %14.0f %9.2f\n", c.name, count, k, rate, rate / one);
+      std::fflush(stdout);
+    }
+  }
   return 0;
 }
