@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <thread>
@@ -110,6 +111,38 @@ TEST(ConcurrentModels, MessagesOnEveryCallGiveTheSerialResultsOn8And32Threads) {
     for (auto& t : pool) t.join();
     for (int w = 0; w < threads; ++w) EXPECT_EQ(mismatches[static_cast<std::size_t>(w)], 0) << w;
   }
+}
+
+// Every bundled example's model (each adapter, its host layout and its services), all
+// threads on the same objects, models alternating on each thread.
+TEST(ConcurrentModels, EveryBundledModelGivesTheSerialResultsOn8Threads) {
+  std::vector<Model> ms;
+  for (const auto& entry : std::filesystem::directory_iterator(example(""))) {
+    if (entry.path().extension() != ".json") continue;
+    try {
+      ms.push_back(Model::from_file(entry.path().string()));
+    } catch (const ModelError&) {
+      // not a model description (an estimate case)
+    }
+  }
+  ASSERT_GE(ms.size(), 25u);
+  std::vector<Raw> serial;
+  for (std::size_t m = 0; m < ms.size(); ++m)
+    serial.push_back(raw(ms[m], 310.0, composition(ms[m].size(), static_cast<int>(m))));
+  constexpr int kThreads = 8;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> pool;
+  for (int w = 0; w < kThreads; ++w)
+    pool.emplace_back([&, w] {
+      for (int round = 0; round < 3; ++round)
+        for (std::size_t k = 0; k < ms.size(); ++k) {
+          const std::size_t m = (k + static_cast<std::size_t>(w) * 3) % ms.size();
+          if (!(raw(ms[m], 310.0, composition(ms[m].size(), static_cast<int>(m))) == serial[m]))
+            ++mismatches[static_cast<std::size_t>(w)];
+        }
+    });
+  for (auto& t : pool) t.join();
+  for (int w = 0; w < kThreads; ++w) EXPECT_EQ(mismatches[static_cast<std::size_t>(w)], 0) << w;
 }
 
 TEST(ConcurrentModels, EvaluationsLeaveTheProcessWideHostAlone) {
