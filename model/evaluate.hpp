@@ -75,6 +75,9 @@ class Bound {
   [[nodiscard]] const ModelAdapter& adapter() const { return *adapter_; }
   // Parameters that are legal but look like mistakes, found while reading them.
   [[nodiscard]] const std::vector<std::string>& warnings() const { return warnings_; }
+  // The key of this model's configuration: a HostScope of it binds the calling thread's
+  // context that holds it (after an evaluation on the thread).
+  [[nodiscard]] uint64_t key() const { return key_; }
 
  private:
   void configure_host(HostSeat& seat) const;
