@@ -7,15 +7,19 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvane/corvane.h"
+#include "corvane/host.h"
 #include "corvane/reference_host.h"
 #include "cosmosac_electrolyte_fixture.hpp"
 #include "unifac_variant_fixture.hpp"
+#include "support/host_records.hpp"
 #include "support/threads.hpp"
 
 namespace {
@@ -465,6 +469,57 @@ TEST(ConcurrentContexts, ABoundContextIsTheThreadsWholeHost) {
   EXPECT_EQ(corvane_host_work_int(1), 4242);
   EXPECT_EQ(corvane_host_gate_count(), 0);
   EXPECT_EQ(corvane_host_printed_count(), 0);
+}
+
+// The library side of a binding, with blocks a host made by hand: the routine formats its
+// message into the bound buffer, hands the gate the bound error-state word (not the host's
+// own, so the gate leaves it alone) and clears that word after the message; the HOST_*
+// blocks are not touched. Unbound again, the routine uses the HOST_* blocks.
+TEST(ConcurrentContexts, ARoutineUsesTheBlocksItsThreadBound) {
+  corvane_host_reset(3);
+  corvane_host_set_print_echo(0);
+  corvane_host_set_gate_policy(CORVANE_GATE_ALWAYS);
+  corvane_host_set_gamma_basis(1);
+  const int64_t iform = 2, model = 4;
+  int64_t ierr = 0;
+  CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+  const std::vector<std::string> records = corvane::test::printed_records();
+  ASSERT_EQ(records.size(), 3u);
+
+  // A copy of every block, with the error-state word marked and the buffer blank.
+  std::vector<std::vector<int64_t>> copy;
+  for (const auto& [block, words] : std::vector<std::pair<const int64_t*, std::size_t>>{
+           {HOST_PRINT_BLOCK, 64}, {HOST_GLOBAL_INT, 64}, {HOST_GLOBAL_REAL, 64},
+           {HOST_ERROR_STATE, 64}, {HOST_OFFSET_TABLE_1, 1024}, {HOST_OFFSET_TABLE_4, 256},
+           {HOST_COMPONENT_BLOCK, 64}, {HOST_PROPERTY_WORK, 64}, {HOST_PROPERTY_TABLE, 64},
+           {HOST_PROPERTY_GLOBALS, 64}})
+    copy.emplace_back(block, block + words);
+  std::vector<int64_t> work(1024, 0);
+  std::vector<char> text(800, ' ');
+  copy[3][19] = 7;
+  const crvn_host_blocks mine{copy[0].data(), copy[1].data(), copy[2].data(), text.data(),
+                              copy[3].data(), work.data(),    copy[4].data(), copy[5].data(),
+                              copy[6].data(), copy[7].data(), copy[8].data(), copy[9].data()};
+  const int64_t word_before = HOST_ERROR_STATE[19];
+  std::memset(HOST_ERROR_TEXT, '#', sizeof HOST_ERROR_TEXT);
+  corvane_host_clear_records();
+  CRVN_HBIND(&mine);
+  ierr = 0;
+  CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+  CRVN_HBIND(nullptr);
+  EXPECT_EQ(ierr, 1);
+  EXPECT_EQ(std::string(text.data(), 240), records[0] + records[1] + records[2]);
+  EXPECT_EQ(copy[3][19], 0);
+  EXPECT_EQ(HOST_ERROR_STATE[19], word_before);
+  corvane_gate_record rec{};
+  ASSERT_EQ(corvane_host_gate_record(0, &rec), 1);
+  EXPECT_EQ(rec.state_is_word, 0);
+  // The host printed its own buffer, which the routine did not write.
+  EXPECT_EQ(corvane::test::printed_records(), std::vector<std::string>(3, std::string(80, '#')));
+
+  corvane_host_clear_records();
+  CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+  EXPECT_EQ(corvane::test::printed_records(), records);
 }
 
 }  // namespace
