@@ -54,7 +54,9 @@ namespace {
 
 // The contexts of a thread, destroyed when it ends.
 struct ThreadHost {
-  static constexpr std::size_t kSeats = 4;
+  // Up to eight models per thread keep their configurations; the one used longest ago
+  // gives its context to a ninth.
+  static constexpr std::size_t kSeats = 8;
   std::array<HostSeat, kSeats> seats{};
   uint64_t clock = 0;
   ThreadHost() = default;

@@ -2,7 +2,7 @@
 // bound once (its parameters read, its adapter prepared) and evaluated any number of times.
 //
 // Host use. Every thread evaluates on reference-host contexts of its own
-// (reference_host.h): the thread keeps a few, each holding the configuration of one model
+// (reference_host.h): the thread keeps up to eight, each holding the configuration of one model
 // (reset to its component count, its data laid out), and binds the model's for the span of
 // the routine call, restoring the thread's own binding after. So threads never wait for
 // each other, never lay out each other's configurations, and see only their own messages
