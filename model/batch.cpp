@@ -10,6 +10,8 @@
 #include <mutex>
 #include <limits>
 #include <new>
+
+#include <pthread.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -44,7 +46,12 @@ class Pool {
  public:
   static Pool& get() {
     // Never destroyed: the helpers wait on it until the process ends.
-    static Pool* const pool = new Pool;
+    static Pool* const pool = [] {
+      auto* p = new Pool;
+      // A child of fork() has none of the helpers: it starts its own when it needs them.
+      pthread_atfork(nullptr, nullptr, [] { get().forget_helpers(); });
+      return p;
+    }();
     return *pool;
   }
 
@@ -82,6 +89,16 @@ class Pool {
     const std::function<void()>* work = nullptr;
     std::size_t pending = 0;  // runs queued or running (guarded by mutex_)
   };
+
+  // In a child of fork(): only the forking thread lives on, and the lock may have been held
+  // by a thread that is gone; the batches of the parent's other threads are not the child's.
+  void forget_helpers() {
+    new (&mutex_) std::mutex;
+    new (&wake_) std::condition_variable;
+    new (&done_) std::condition_variable;
+    new (&queue_) std::deque<std::shared_ptr<Job>>;  // the old one's entries are left
+    threads_ = 0;
+  }
 
   void serve() {
     std::unique_lock<std::mutex> hold(mutex_);

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -281,6 +285,35 @@ TEST(ConcurrentBatch, AFailedStateIsItsOwnAndTheOthersAreEvaluated) {
       EXPECT_EQ(e.kind(), ModelError::Kind::input);
     }
   }
+}
+
+// A child of fork() made after batches ran on helper threads has none of them: its batches
+// start their own and give the parent's results. (Not a Concurrent test: the thread
+// sanitizer does not follow threads started after a fork.)
+TEST(Batch, AForkedChildStartsItsOwnHelpers) {
+  const Model m = Model::from_file(example("unifac_ethanol_water.json"));
+  std::vector<double> t, x;
+  for (int k = 0; k < 200; ++k) {
+    t.push_back(300.0 + k % 40);
+    const std::vector<double> row = composition(2, k);
+    x.insert(x.end(), row.begin(), row.end());
+  }
+  const corvane::Batch parent = m.evaluate_many(t, x, {}, 4);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const corvane::Batch b = m.evaluate_many(t, x, {}, 4);
+    const bool same = bits_of(b.ln_gamma) == bits_of(parent.ln_gamma) &&
+                      bits_of(b.dln_gamma_dT) == bits_of(parent.dln_gamma_dT);
+    // The child's threads: itself and the three helpers it started.
+    const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                       std::filesystem::directory_iterator());
+    std::_Exit(!same ? 1 : threads == 4 ? 0 : 2);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ConcurrentBatchC, EqualsTheSingleCallsWithEachStatesCode) {
