@@ -1208,7 +1208,7 @@ end module corvane
 ! routines that take and return plain values. Integer and real arguments are passed by value
 ! here, as the C API takes them.
 module corvane_reference_host
-  use, intrinsic :: iso_c_binding, only: c_double, c_int64_t, c_int, c_char
+  use, intrinsic :: iso_c_binding, only: c_double, c_int64_t, c_int, c_char, c_ptr
   implicit none
   private
   public :: corvane_host_reset, corvane_host_ncc, corvane_host_set_missing_marker, &
@@ -1223,6 +1223,9 @@ module corvane_reference_host
       corvane_host_print_call_count, corvane_host_set_print_echo, &
       corvane_host_clear_records, corvane_host_set_liquid_volume, &
       corvane_host_set_gamma_basis, corvane_host_set_water, corvane_host_set_dielectric
+  ! Host contexts: a host state per thread (type(c_ptr); c_null_ptr is the process-wide one).
+  public :: corvane_host_context_create, corvane_host_context_destroy, corvane_host_bind, &
+      corvane_host_bound
   ! Gate policies of corvane_host_set_gate_policy.
   integer(c_int), parameter, public :: CORVANE_GATE_DEFAULT = 0, CORVANE_GATE_ALWAYS = 1, &
       CORVANE_GATE_NEVER = 2
@@ -1383,5 +1386,21 @@ module corvane_reference_host
       integer(c_int64_t), value :: c
       real(c_double), value :: a, b, c_ref
     end function corvane_host_set_dielectric
+    type(c_ptr) function corvane_host_context_create() &
+        bind(C, name="corvane_host_context_create")
+      import :: c_ptr
+    end function corvane_host_context_create
+    subroutine corvane_host_context_destroy(context) &
+        bind(C, name="corvane_host_context_destroy")
+      import :: c_ptr
+      type(c_ptr), value :: context
+    end subroutine corvane_host_context_destroy
+    type(c_ptr) function corvane_host_bind(context) bind(C, name="corvane_host_bind")
+      import :: c_ptr
+      type(c_ptr), value :: context
+    end function corvane_host_bind
+    type(c_ptr) function corvane_host_bound() bind(C, name="corvane_host_bound")
+      import :: c_ptr
+    end function corvane_host_bound
   end interface
 end module corvane_reference_host
