@@ -1,8 +1,9 @@
 // The model layer's cost per evaluation against the bare routine, for NRTL (CRVN_GM05) and
 // UNIFAC (CRVN_GM12R4) at N = 10: ln gamma, its derivative and both pair matrices (KCAL = 3).
-// The bare routine runs on the host data the model object laid out, so both sides compute
-// the same thing; the model side adds its argument checks, the host lock, the output fill
-// and check, and the copy into the result.
+// The bare routine runs on the host data the model layer laid out (the thread's host context
+// of the model), so both sides compute the same thing; the model side adds its argument
+// checks, the binding of that context, the output fill and check, and the copy into the
+// result.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -13,6 +14,7 @@
 #include "corvane/model.h"
 #include "corvane/model.hpp"
 #include "corvane/reference_host.h"
+#include "evaluate.hpp"
 
 namespace {
 
@@ -86,10 +88,25 @@ struct Frame {
   }
 };
 
+// A model bound as the model layer binds it, evaluated once on this thread: a HostScope of
+// its key then binds the thread's host context that holds its configuration.
+struct Laid {
+  corvane::model::Bound bound;
+  explicit Laid(const std::string& json)
+      : bound(std::make_shared<const corvane::model::Case>(
+            corvane::model::parse_model(nlohmann::json::parse(json), "bench"))) {
+    corvane::model::EvalOutput out;
+    bound.run(kT, composition(), true, true, true, out);
+  }
+};
+
 void NrtlBareRoutine(benchmark::State& state) {
   Nrtl m;
   Frame f;
-  (void)m.model.evaluate(kT, f.x);  // the host now holds NCC = 10
+  // The routine reads NCC = 10 from the host: a context of this thread's own.
+  corvane_host_context* const c = corvane_host_context_create();
+  corvane_host_context* const before = corvane_host_bind(c);
+  corvane_host_reset(kN);
   std::vector<double> ws(kN), wc(kN), wds(kN), wdc(kN), wg(kN * kN), wtau(kN * kN), ww(kN),
       sw(kN, 0.0), psw(kN * kN, 1.0);
   const double t = kT;
@@ -101,6 +118,8 @@ void NrtlBareRoutine(benchmark::State& state) {
     benchmark::DoNotOptimize(f.gama.data());
     benchmark::ClobberMemory();
   }
+  corvane_host_bind(before);
+  corvane_host_context_destroy(c);
 }
 
 void NrtlModelEvaluate(benchmark::State& state) {
@@ -157,9 +176,9 @@ void NrtlModelCInterface(benchmark::State& state) {
 }
 
 void UnifacBareRoutine(benchmark::State& state) {
-  const corvane::Model m = corvane::Model::from_json(kUnifac);
+  const Laid m(kUnifac);
   Frame f;
-  (void)m.evaluate(kT, f.x);  // the host now holds this model's data
+  const corvane::model::HostScope scope(m.bound.key());  // the host holding this model's data
   const int64_t kwork = corvane_host_unifac_kwork(), nset = 1, iprint = 4;
   int64_t kstat = 0;
   const double t = kT;

@@ -19,6 +19,7 @@
 #include "eval.hpp"
 #include "registry.hpp"
 #include "screen.hpp"
+#include "states.hpp"
 #include "vle.hpp"
 
 namespace {
@@ -54,6 +55,14 @@ int main(int argc, char** argv) {
                  "also print the excess properties GE/RT, GE, HE (J/mol) and SE (J/(mol K))");
   eval->add_flag("--dn", with_dn,
                  "also print the composition derivatives d ln gamma_i/d n_j (total amount 1 mol)");
+  std::string states_file;
+  int threads = 1;
+  eval->add_option("--states", states_file,
+                   "evaluate the model at every state of FILE (CSV: a header T,<component>,... "
+                   "and a state per line) and print ln gamma and d ln gamma/dT as CSV (or JSON)");
+  eval->add_option("--threads", threads,
+                   "threads for --states (0: one per core; default 1)")
+      ->check(CLI::NonNegativeNumber);
 
   CLI::App* list = app.add_subcommand("models", "List the models and their parameters");
 
@@ -73,6 +82,10 @@ int main(int argc, char** argv) {
   vle->add_option("--plot", plot_file,
                   "write the diagram of a sweep, binodal or tie lines to FILE (.svg or .png; needs "
                   "python3-matplotlib)");
+  vle->add_option("--threads", threads,
+                  "threads for a sweep: its azeotrope search runs beside its bubble points "
+                  "(0: one per core; default 1)")
+      ->check(CLI::NonNegativeNumber);
 
   unsigned screen_threads = 0;
   CLI::App* screen = app.add_subcommand(
@@ -138,7 +151,7 @@ int main(int argc, char** argv) {
       return kBadCase;
     }
     try {
-      VleOutput r = run_vle(std::move(*vle_case));
+      VleOutput r = run_vle(std::move(*vle_case), threads);
       for (const auto& w : r.input.warnings)
         std::cerr << "corvane: " << case_file << ": warning: " << w << '\n';
       if (!plot_file.empty() && !r.plottable()) {
@@ -207,6 +220,13 @@ int main(int argc, char** argv) {
       const std::vector<std::string> found = corvane::model::estimate_problems(r);
       for (const auto& p : found) std::cerr << "corvane: " << case_file << ": " << p << '\n';
       return found.empty() ? 0 : kProblems;
+    }
+    if (!states_file.empty()) {
+      if (with_dn || with_excess) {
+        std::cerr << "corvane: --states gives ln gamma and d ln gamma/dT only (no --dn, --excess)\n";
+        return kUsage;
+      }
+      return run_states(case_file, states_file, threads, as_json, std::cout, std::cerr);
     }
     const Case c = load_case(case_file);
     const EvalOutput r = corvane::model::evaluate(c, with_dn);

@@ -12,7 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iomanip>
+#include <exception>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -72,7 +75,7 @@ std::string system_name(const VleOutput& r) {
 
 }  // namespace
 
-VleOutput run_vle(VleCase c) {
+VleOutput run_vle(VleCase c, int threads) {
   if (!c.request) throw ModelError("no \"vle\" request in the case (see corvane/vle.hpp)", "vle");
   VleOutput r{std::move(c), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   r.request = *r.input.request;
@@ -91,16 +94,37 @@ VleOutput run_vle(VleCase c) {
     case VleRequest::Type::txy:
     case VleRequest::Type::pxy: {
       const bool txy = q.type == VleRequest::Type::txy;
+      // The diagram's azeotropes; a search that fails leaves the sweep as it is, with a word.
+      std::optional<std::string> no_search;
+      std::exception_ptr failed;  // any other failure, thrown on this thread
+      const auto search = [&] {
+        try {
+          r.azeotropes = (txy ? s.azeotropes_at_pressure(q.P) : s.azeotropes_at_temperature(q.T)).azeotropes;
+        } catch (const ModelError& e) {
+          no_search = std::string("no azeotrope search: ") + e.what();
+        } catch (...) {
+          failed = std::current_exception();
+        }
+      };
+      // With more than one thread the search runs beside the sweep (both only read s).
+      std::thread beside;
+      if (threads != 1) beside = std::thread(search);
+      struct Join {
+        std::thread& t;
+        ~Join() {
+          if (t.joinable()) t.join();
+        }
+      } join{beside};
       Sweep sw = txy ? s.txy(q.P, q.x1) : s.pxy(q.T, q.x1);
       if (q.refine) sw = s.refine(sw, *q.refine);
       r.points = std::move(sw.points);
       r.warnings = std::move(sw.warnings);
-      // The diagram's azeotropes; a search that fails leaves the sweep as it is, with a word.
-      try {
-        r.azeotropes = (txy ? s.azeotropes_at_pressure(q.P) : s.azeotropes_at_temperature(q.T)).azeotropes;
-      } catch (const ModelError& e) {
-        r.warnings.push_back(std::string("no azeotrope search: ") + e.what());
-      }
+      if (beside.joinable())
+        beside.join();
+      else
+        search();
+      if (failed) std::rethrow_exception(failed);
+      if (no_search) r.warnings.push_back(*no_search);
       break;
     }
     case VleRequest::Type::dew_T: r.points.push_back(s.dew_temperature(q.P, q.y)); break;

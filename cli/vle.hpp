@@ -37,8 +37,10 @@ struct VleOutput {
   }
 };
 
-// Runs the case's request (ModelError when it has none or it fails).
-VleOutput run_vle(VleCase c);
+// Runs the case's request (ModelError when it has none or it fails). threads other than 1
+// (0: one per core) lets a sweep's azeotrope search run beside its bubble points; the
+// results are the same.
+VleOutput run_vle(VleCase c, int threads = 1);
 
 void print_vle_table(std::ostream& out, const VleOutput& r);
 void print_vle_csv(std::ostream& out, const VleOutput& r);

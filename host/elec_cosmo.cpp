@@ -43,22 +43,23 @@ struct HandleState {
   int64_t calls = 0;
 };
 
-HandleState& hstate() {
-  static HandleState s;
-  return s;
-}
-// Concurrent callers: every access to the handles holds this lock.
-std::mutex handle_mutex;
+// Per context; concurrent callers: every access to the handles holds its lock.
+struct HandleContext : ServiceState {
+  HandleState handles;
+  std::mutex lock;
+};
+HandleState& hstate() { return service_state<HandleContext>(kElecHandleState).handles; }
+std::mutex& handle_mutex() { return service_state<HandleContext>(kElecHandleState).lock; }
 
 }  // namespace
 
 void reset_elec_handles() {
-  const std::lock_guard<std::mutex> lock(handle_mutex);
+  const std::lock_guard<std::mutex> lock(handle_mutex());
   hstate() = HandleState{};
 }
 
 void release_elec_handle(int64_t handle) {
-  const std::lock_guard<std::mutex> lock(handle_mutex);
+  const std::lock_guard<std::mutex> lock(handle_mutex());
   hstate().open.erase(handle);
 }
 
@@ -79,7 +80,7 @@ void HOST_ELEC_RN(const double* t, const int64_t* n, const int64_t* idx, const d
   (void)pass20, (void)pass21, (void)pass22, (void)pass23, (void)pass24, (void)pass25;
   (void)pass26;
   using namespace corvane::refhost;
-  const std::lock_guard<std::mutex> lock(handle_mutex);
+  const std::lock_guard<std::mutex> lock(handle_mutex());
   HandleState& hs = hstate();
   ++hs.calls;
   // Storage for the evaluation: opened on the first call, reused while the caller holds it.
@@ -133,15 +134,15 @@ void HOST_ELEC_RN(const double* t, const int64_t* n, const int64_t* idx, const d
 }
 
 int64_t corvane_host_open_handles(void) {
-  const std::lock_guard<std::mutex> lock(corvane::refhost::handle_mutex);
+  const std::lock_guard<std::mutex> lock(corvane::refhost::handle_mutex());
   return static_cast<int64_t>(corvane::refhost::hstate().open.size());
 }
 int64_t corvane_host_opened_handles(void) {
-  const std::lock_guard<std::mutex> lock(corvane::refhost::handle_mutex);
+  const std::lock_guard<std::mutex> lock(corvane::refhost::handle_mutex());
   return corvane::refhost::hstate().opened;
 }
 int64_t corvane_host_elec_rn_calls(void) {
-  const std::lock_guard<std::mutex> lock(corvane::refhost::handle_mutex);
+  const std::lock_guard<std::mutex> lock(corvane::refhost::handle_mutex());
   return corvane::refhost::hstate().calls;
 }
 

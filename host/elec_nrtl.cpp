@@ -69,14 +69,13 @@ struct State {
   Records records;
 };
 
-std::mutex& state_lock() {
-  static std::mutex m;
-  return m;
-}
-State& state() {
-  static State s;
-  return s;
-}
+// Per context, under its lock.
+struct NrtlState : ServiceState {
+  std::mutex lock;
+  State state;
+};
+std::mutex& state_lock() { return service_state<NrtlState>(kElecNrtlState).lock; }
+State& state() { return service_state<NrtlState>(kElecNrtlState).state; }
 
 void record(Service s, const double* t, std::initializer_list<const void*> args) {
   const std::lock_guard<std::mutex> lock(state_lock());

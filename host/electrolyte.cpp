@@ -33,30 +33,28 @@ struct Dielectric {
 };
 
 // Setup state: written by the setup API (single-threaded set-up), read by the services.
-struct ElectrolyteState {
+struct Settings {
   int64_t water = 0;
   std::map<int64_t, Dielectric> dielectric;
 };
 
-ElectrolyteState& estate() {
-  static ElectrolyteState s;
-  return s;
-}
-
-std::atomic<int64_t> water_index_calls{0};
-std::atomic<int64_t> molar_volume_calls{0};
-
 // The problem records: appended by the services, cleared with the other records; a deque
-// keeps the texts in place while it grows. Built on first use, so that a reset made while
-// other translation units initialise finds it.
+// keeps the texts in place while it grows.
 struct ProblemRecords {
   std::mutex mutex;
   std::deque<std::string> texts;
 };
-ProblemRecords& problem_records() {
-  static ProblemRecords r;
-  return r;
-}
+
+// Per context: the settings, the call counts and the problem records.
+struct ElectrolyteState : ServiceState {
+  Settings settings;
+  std::atomic<int64_t> water_index_calls{0};
+  std::atomic<int64_t> molar_volume_calls{0};
+  ProblemRecords problems;
+};
+ElectrolyteState& context_state() { return service_state<ElectrolyteState>(kElectrolyteState); }
+Settings& estate() { return context_state().settings; }
+ProblemRecords& problem_records() { return context_state().problems; }
 
 }  // namespace
 
@@ -103,7 +101,7 @@ bool water_out_of_range(int64_t c, double t) {
 }
 
 void report_problem(const std::string& text) {
-  const int64_t unit = static_cast<int32_t>(HOST_GLOBAL_INT[4] & 0xffffffff);
+  const int64_t unit = static_cast<int32_t>(blocks().global_int[4] & 0xffffffff);
   const std::string record = " " + text;
   const auto len = static_cast<int64_t>(record.size());
   HOST_UNIT_WRITE(&unit, record.c_str(), &len);
@@ -140,13 +138,13 @@ double debye_huckel_ax(double t, double v, double eps) {
 }
 
 void reset_electrolyte() {
-  estate() = ElectrolyteState{};
+  estate() = Settings{};
   clear_electrolyte_records();
 }
 
 void clear_electrolyte_records() {
-  water_index_calls = 0;
-  molar_volume_calls = 0;
+  context_state().water_index_calls = 0;
+  context_state().molar_volume_calls = 0;
   ProblemRecords& r = problem_records();
   const std::lock_guard<std::mutex> lock(r.mutex);
   r.texts.clear();
@@ -158,7 +156,7 @@ extern "C" {
 
 void HOST_WATER_INDEX(const int64_t* n, const int64_t* idx, int64_t* water, const void* pass4) {
   (void)pass4;
-  ++corvane::refhost::water_index_calls;
+  ++corvane::refhost::context_state().water_index_calls;
   const int64_t w = corvane::refhost::water_component();
   *water = 0;
   if (w == 0) return;
@@ -180,7 +178,7 @@ void HOST_MOLAR_VOLUME(const double* t, const void* pass2, const int64_t* n, con
   (void)pass2, (void)pass5, (void)pass6, (void)pass7, (void)pass8, (void)pass10, (void)pass11;
   (void)pass12, (void)pass13, (void)pass14, (void)pass15, (void)pass16, (void)pass17;
   (void)pass18, (void)pass19, (void)water, (void)x, (void)pass23, (void)pass24, (void)cell;
-  ++corvane::refhost::molar_volume_calls;
+  ++corvane::refhost::context_state().molar_volume_calls;
   for (int64_t i = 0; i < *n; ++i) {
     const int64_t c = idx[i];
     volume[i] = charge[c - 1] != 0.0 ? 0.0 : corvane::refhost::component_molar_volume(c, *t);
@@ -222,7 +220,7 @@ const char* corvane_host_electrolyte_problem(int64_t i) {
   return r.texts[static_cast<std::size_t>(i)].c_str();
 }
 
-int64_t corvane_host_water_index_calls(void) { return corvane::refhost::water_index_calls; }
-int64_t corvane_host_molar_volume_calls(void) { return corvane::refhost::molar_volume_calls; }
+int64_t corvane_host_water_index_calls(void) { return corvane::refhost::context_state().water_index_calls; }
+int64_t corvane_host_molar_volume_calls(void) { return corvane::refhost::context_state().molar_volume_calls; }
 
 }  // extern "C"

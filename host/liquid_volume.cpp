@@ -23,16 +23,16 @@ struct Dippr105 {
 };
 
 // The coefficients are set up before the calls and only read by them. The call record is
-// safe for concurrent callers: a process-wide count and, per thread, the addresses of that
+// safe for concurrent callers: a count per context and, per thread, the addresses of that
 // thread's last call.
-struct VolumeState {
+struct VolumeState : corvane::refhost::ServiceState {
   std::vector<Dippr105> coef;  // by global component - 1, grown on demand
   std::atomic<int64_t> calls{0};
 };
 
+// The calling thread's context's.
 VolumeState& vstate() {
-  static VolumeState s;
-  return s;
+  return corvane::refhost::service_state<VolumeState>(corvane::refhost::kLiquidVolumeState);
 }
 
 std::array<const void*, 22>& last_call() {

@@ -8,6 +8,7 @@
 
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
+#include "internal.hpp"
 
 namespace {
 
@@ -24,12 +25,16 @@ struct Layout {
   int64_t kwork = 0;
 };
 
+// The layout of the last setup, per context.
+struct LayoutState : corvane::refhost::ServiceState {
+  Layout layout;
+};
 Layout& layout() {
-  static Layout l;
-  return l;
+  return corvane::refhost::service_state<LayoutState>(corvane::refhost::kUnifacState).layout;
 }
 
-double* reals(int64_t p) { return reinterpret_cast<double*>(&HOST_WORK_ARRAY[p - 1]); }
+int64_t* work() { return corvane::refhost::blocks().work_array; }
+double* reals(int64_t p) { return reinterpret_cast<double*>(&work()[p - 1]); }
 
 // Reserves n words; 0 on failure.
 int64_t alloc(int64_t n) { return corvane_host_work_alloc(n < 1 ? 1 : n); }
@@ -139,18 +144,19 @@ int corvane_host_unifac_setup(int64_t nsets, const corvane_unifac_set* sets,
   }
   for (int64_t g = 0; g < ng; ++g) {
     corvane_host_pack_id(group_names != nullptr ? group_names[g] : nullptr,
-                         &HOST_WORK_ARRAY[names - 1 + 2 * g]);
+                         &work()[names - 1 + 2 * g]);
   }
   for (int64_t k = 0; k < ncc; ++k) {
     corvane_host_pack_id(component_names != nullptr ? component_names[k] : nullptr,
-                         &HOST_WORK_ARRAY[l.ids - 1 + 2 * k]);
+                         &work()[l.ids - 1 + 2 * k]);
   }
-  for (const auto& a : arrays) HOST_OFFSET_TABLE_1[a.e - 1] = l.pos[a.e] - 1;
-  HOST_OFFSET_TABLE_4[1] = l.ids - 1;
-  HOST_COMPONENT_BLOCK[12] = ng;
-  HOST_PROPERTY_TABLE[8] = CORVANE_HOST_UNIFAC_GROUP_KEY;
+  const crvn_host_blocks& b = corvane::refhost::blocks();
+  for (const auto& a : arrays) b.offset_table_1[a.e - 1] = l.pos[a.e] - 1;
+  b.offset_table_4[1] = l.ids - 1;
+  b.component_block[12] = ng;
+  b.property_table[8] = CORVANE_HOST_UNIFAC_GROUP_KEY;
   corvane_host_set_locate(CORVANE_HOST_UNIFAC_GROUP_KEY, names);
-  HOST_PROPERTY_WORK[0] = pad - 1;
+  b.property_work[0] = pad - 1;
   l.kwork = scratch - pad;
   layout() = l;
   return 1;
@@ -160,7 +166,7 @@ int corvane_host_unifac_arrays(int64_t set, corvane_unifac_arrays* out) {
   const Layout& l = layout();
   // A reset since the setup cleared the offset table and released the work array.
   if (out == nullptr || set < 1 || set > l.nsets || l.pos[kN] == 0 ||
-      HOST_OFFSET_TABLE_1[kN - 1] != l.pos[kN] - 1)
+      corvane::refhost::blocks().offset_table_1[kN - 1] != l.pos[kN] - 1)
     return 0;
   const int64_t gs = l.ng > 0 ? l.ng : 1;
   const int64_t c0 = (set - 1) * l.ncc;
@@ -181,7 +187,7 @@ int corvane_host_unifac_arrays(int64_t set, corvane_unifac_arrays* out) {
   out->w = reals(l.pos[kW]) + c0 * gs;
   out->a = reals(l.pos[kA]) + (set - 1) * gs * gs;
   out->abc = reals(l.abc) + 3 * (set - 1) * gs * gs;
-  out->component_ids = &HOST_WORK_ARRAY[l.ids - 1];
+  out->component_ids = &work()[l.ids - 1];
   return 1;
 }
 

@@ -180,6 +180,59 @@ int corvane_model_evaluate_dn(const corvane_model* model, double t, const double
   return CORVANE_MODEL_BAD_INPUT;
 }
 
+int corvane_model_evaluate_many(const corvane_model* model, int64_t count, const double* t,
+                                const double* x, double* ln_gamma, double* dln_gamma_dt,
+                                int* status, int threads, char* err, size_t errlen) {
+  clear_error(err, errlen);
+  const auto refuse = [&](const std::string& why) {
+    if (status != nullptr && count > 0)
+      std::fill(status, status + count, CORVANE_MODEL_BAD_INPUT);
+    set_error(err, errlen, why);
+    return CORVANE_MODEL_BAD_INPUT;
+  };
+  if (count < 0) return refuse("count must not be negative (got " + std::to_string(count) + ")");
+  if (threads < 0)
+    return refuse("threads must be 0 (one per core) or positive (got " +
+                  std::to_string(threads) + ")");
+  if (count == 0) return CORVANE_MODEL_OK;
+  if (model == nullptr) return refuse("no model (NULL)");
+  if (t == nullptr || x == nullptr)
+    return refuse(t == nullptr ? "no temperatures (NULL)" : "no mole fractions (NULL)");
+  const auto m = static_cast<std::size_t>(count);
+  const std::size_t n = model->model.size();
+  if (m > std::numeric_limits<std::size_t>::max() / (n * sizeof(double)))
+    return refuse("count is too large (" + std::to_string(count) + " states)");
+  if (ln_gamma == nullptr && dln_gamma_dt == nullptr) {
+    if (status != nullptr) std::fill(status, status + count, CORVANE_MODEL_OK);
+    return CORVANE_MODEL_OK;
+  }
+  try {
+    corvane::Request req;
+    req.gamma = ln_gamma != nullptr;
+    req.derivative = dln_gamma_dt != nullptr;
+    req.pairs = false;
+    const corvane::Batch b = model->model.evaluate_many(
+        std::span<const double>(t, m), std::span<const double>(x, m * n), req, threads);
+    if (ln_gamma != nullptr) std::copy(b.ln_gamma.begin(), b.ln_gamma.end(), ln_gamma);
+    if (dln_gamma_dt != nullptr)
+      std::copy(b.dln_gamma_dT.begin(), b.dln_gamma_dT.end(), dln_gamma_dt);
+    if (status != nullptr) std::copy(b.status.begin(), b.status.end(), status);
+    const std::size_t k = b.first_failure();
+    if (k == m) return CORVANE_MODEL_OK;
+    std::string why = b.error[k];
+    set_error(err, errlen, "state " + std::to_string(k) + ": " + why);
+    return b.status[k];
+  } catch (const corvane::ModelError& e) {
+    return refuse(joined(e));
+  } catch (const std::bad_alloc&) {
+    return refuse("out of memory");
+  } catch (const std::exception& e) {
+    return refuse(e.what());
+  } catch (...) {
+    return refuse("unknown failure");
+  }
+}
+
 int corvane_model_excess(const corvane_model* model, double t, const double* x, double out[4],
                          char* err, size_t errlen) {
   clear_error(err, errlen);

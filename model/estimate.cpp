@@ -132,7 +132,9 @@ EstimateOutput run_estimate(const EstimateCase& c) {
   EstimateOutput r;
   r.input = c;
   r.routine = routine_of(c.model);
-  const std::lock_guard<std::mutex> hold(host_mutex());
+  // On a context of the thread's own, laid out afresh for every estimate.
+  static const uint64_t key = new_host_key();
+  const HostScope scope(key);
   corvane_host_reset(2);
   corvane_host_set_print_echo(0);
   corvane_host_set_diagnostic_level(c.diagnostic_level);

@@ -1,6 +1,8 @@
 #include "evaluate.hpp"
 
+#include <array>
 #include <atomic>
+#include <new>
 #include <cmath>
 #include <mutex>
 #include <sstream>
@@ -38,13 +40,66 @@ std::string shown(double v) {
 
 }  // namespace
 
-// The reference host is held by one thread at a time: see evaluate.hpp.
 std::mutex& host_mutex() {
   static std::mutex m;
   return m;
 }
 
-Bound::Bound(std::shared_ptr<const Case> spec) : spec_(std::move(spec)) {
+uint64_t new_host_key() {
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+namespace {
+
+// The contexts of a thread, destroyed when it ends.
+struct ThreadHost {
+  // Up to eight models per thread keep their configurations; the one used longest ago
+  // gives its context to a ninth.
+  static constexpr std::size_t kSeats = 8;
+  std::array<HostSeat, kSeats> seats{};
+  uint64_t clock = 0;
+  ThreadHost() = default;
+  ThreadHost(const ThreadHost&) = delete;
+  ThreadHost& operator=(const ThreadHost&) = delete;
+  ~ThreadHost() {
+    for (HostSeat& s : seats) corvane_host_context_destroy(s.context);
+  }
+  HostSeat& seat_for(uint64_t key) {
+    HostSeat* pick = &seats[0];
+    for (HostSeat& s : seats) {
+      if (s.key == key && s.context != nullptr) {
+        pick = &s;
+        break;
+      }
+      if (s.used < pick->used) pick = &s;
+    }
+    if (pick->key != key || pick->context == nullptr) {
+      if (pick->context == nullptr) pick->context = corvane_host_context_create();
+      if (pick->context == nullptr) throw std::bad_alloc();
+      pick->key = key;
+      pick->stamp_position = 0;
+      pick->stamp_value = 0;
+    }
+    pick->used = ++clock;
+    return *pick;
+  }
+};
+
+ThreadHost& thread_host() {
+  thread_local ThreadHost h;
+  return h;
+}
+
+}  // namespace
+
+HostScope::HostScope(uint64_t key) : seat_(&thread_host().seat_for(key)) {
+  before_ = corvane_host_bind(seat_->context);
+}
+
+HostScope::~HostScope() { corvane_host_bind(before_); }
+
+Bound::Bound(std::shared_ptr<const Case> spec) : spec_(std::move(spec)), key_(new_host_key()) {
   adapter_ = find_model(spec_->model);
   if (adapter_ == nullptr)
     throw CaseError("unknown model '" + spec_->model + "' (known: " + known_models() + ")",
@@ -64,7 +119,7 @@ Bound::Bound(std::shared_ptr<const Case> spec) : spec_(std::move(spec)) {
   prepared_.call = [this, adapter, spec_raw](Evaluation& e) {
     ParamReader reader(*spec_raw);
     adapter->run(reader, e);
-    if (!made_) warnings_ = reader.warnings();  // the probe below, under the host lock
+    if (!made_) warnings_ = reader.warnings();  // the probe below, on the making thread
   };
   EvalOutput probe;
   const std::vector<double> x(spec_->components.size(),
@@ -73,21 +128,22 @@ Bound::Bound(std::shared_ptr<const Case> spec) : spec_(std::move(spec)) {
   made_ = true;
 }
 
-void Bound::configure_host() const {
+void Bound::configure_host(HostSeat& seat) const {
   const int64_t n = spec_->n();
-  const bool current = !one_step_ && stamp_position_ > 0 && stamp_value_ != 0 &&
+  const bool current = !one_step_ && seat.stamp_position > 0 && seat.stamp_value != 0 &&
                        corvane_host_ncc() == n &&
-                       corvane_host_work_int(stamp_position_) == stamp_value_;
+                       corvane_host_work_int(seat.stamp_position) == seat.stamp_value;
   if (current) return;
+  seat.stamp_value = 0;
   corvane_host_reset(n);
   corvane_host_set_print_echo(0);
   corvane_host_set_diagnostic_level(spec_->diagnostic_level);
   // The stamp is written once the configuration is complete: a configure step that throws
   // leaves it 0, so the next evaluation lays everything out again.
-  stamp_position_ = corvane_host_work_alloc(1);
+  seat.stamp_position = corvane_host_work_alloc(1);
   if (prepared_.configure) prepared_.configure();
-  stamp_value_ = next_stamp();
-  corvane_host_set_work_int(stamp_position_, stamp_value_);
+  seat.stamp_value = next_stamp();
+  corvane_host_set_work_int(seat.stamp_position, seat.stamp_value);
 }
 
 void Bound::run(double t, std::span<const double> x, bool gamma, bool derivative, bool pairs,
@@ -166,8 +222,9 @@ void Bound::run(double t, std::span<const double> x, bool gamma, bool derivative
   e.no_derivative = false;
   e.notes.clear();
 
-  const std::lock_guard<std::mutex> hold(host_mutex());
-  configure_host();
+  const HostScope scope(key_);
+  HostSeat& seat = scope.seat();
+  configure_host(seat);
   // The host's records are cleared only when they hold something: a call that reports
   // nothing leaves them empty for the next.
   const int64_t units[] = {corvane_host_word('P', 9), corvane_host_word('I', 5)};
@@ -191,7 +248,7 @@ void Bound::run(double t, std::span<const double> x, bool gamma, bool derivative
   // A routine that reported a problem may have written its defaults into the host's data
   // (the UNIFAC forms mark a component without groups as having one): the next evaluation
   // lays the model's data out afresh, so that it reports the same problem again.
-  if (gates > 0) stamp_value_ = 0;
+  if (gates > 0) seat.stamp_value = 0;
   for (int64_t k = 0; k < gates; ++k) {
     corvane_gate_record g{};
     if (corvane_host_gate_record(k, &g) == 0) continue;

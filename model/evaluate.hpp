@@ -1,16 +1,15 @@
 // Evaluation of a model through the reference host and the exported routine: a model is
 // bound once (its parameters read, its adapter prepared) and evaluated any number of times.
 //
-// Host use. The reference host's blocks (NCC in the print block, the work array with the
-// UNIFAC data and component identifiers, the offset tables, the gate words) and its message
-// records are process-wide, and today's host keeps its records in plain containers: two
-// threads in a routine that asks the gate corrupt them. So every routine call runs with the
-// host held by one lock; around it, a model's host configuration (reset to its component
-// count, its data laid out) is applied only when the host does not hold it already. A
-// configuration is recognised by a stamp word the layer keeps in the work array: any reset
-// of the host (by another model or by a program) clears it, so a stale configuration is
-// never used. Parameter reading, argument checks and the copying and checking of results run
-// outside the lock, on the calling thread's own storage.
+// Host use. Every thread evaluates on reference-host contexts of its own
+// (reference_host.h): the thread keeps up to eight, each holding the configuration of one model
+// (reset to its component count, its data laid out), and binds the model's for the span of
+// the routine call, restoring the thread's own binding after. So threads never wait for
+// each other, never lay out each other's configurations, and see only their own messages
+// and error-state word; a thread that alternates between a few models keeps each one's
+// configuration. A configuration is recognised by a stamp word the layer keeps in the
+// context's work array: any reset of the context clears it, so a stale configuration is
+// never used. The process-wide host is not touched by an evaluation.
 #pragma once
 
 #include <bit>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "case.hpp"
+#include "corvane/reference_host.h"
 #include "registry.hpp"
 
 namespace corvane::model {
@@ -55,6 +55,8 @@ struct EvalOutput {
 // One value of a result: how it reads.
 enum class Value { number, not_computed, no_derivative, not_finite, not_written };
 
+struct HostSeat;
+
 class Bound {
  public:
   // Finds the adapter and reads the parameters. Throws CaseError.
@@ -73,25 +75,57 @@ class Bound {
   [[nodiscard]] const ModelAdapter& adapter() const { return *adapter_; }
   // Parameters that are legal but look like mistakes, found while reading them.
   [[nodiscard]] const std::vector<std::string>& warnings() const { return warnings_; }
+  // The key of this model's configuration: a HostScope of it binds the calling thread's
+  // context that holds it (after an evaluation on the thread).
+  [[nodiscard]] uint64_t key() const { return key_; }
 
  private:
-  void configure_host() const;
+  void configure_host(HostSeat& seat) const;
   std::shared_ptr<const Case> spec_;
   const ModelAdapter* adapter_ = nullptr;
   Prepared prepared_;
   bool one_step_ = false;
   std::vector<std::string> warnings_;  // written while the model is made, then only read
   bool made_ = false;
-  // The stamp of this model's configuration in the host's work array (guarded by the host
-  // lock): position and value.
-  mutable int64_t stamp_position_ = 0;
-  mutable int64_t stamp_value_ = 0;
+  // Names this model's configuration among the contexts of every thread.
+  uint64_t key_ = 0;
+};
+
+// A host context of the calling thread and the configuration it holds: the key of the
+// model, and the stamp's position and value in the work array.
+struct HostSeat {
+  uint64_t key = 0;
+  corvane_host_context* context = nullptr;
+  int64_t stamp_position = 0;
+  int64_t stamp_value = 0;
+  uint64_t used = 0;
+};
+
+// A key for a configuration no other has had in this process.
+uint64_t new_host_key();
+
+// Binds the calling thread's context for key (the one that holds its configuration, else
+// the one used longest ago, made on first need; its seat then keeps stamp 0) for the
+// scope; the thread's binding before is restored at its end. Throws std::bad_alloc when no
+// context can be made.
+class HostScope {
+ public:
+  explicit HostScope(uint64_t key);
+  HostScope(const HostScope&) = delete;
+  HostScope& operator=(const HostScope&) = delete;
+  ~HostScope();
+  [[nodiscard]] HostSeat& seat() const { return *seat_; }
+
+ private:
+  HostSeat* seat_;
+  corvane_host_context* before_;
 };
 
 // How value i of an output array reads (is_derivative: an array of d ln gamma/dT).
 Value classify(const EvalOutput& r, double v, bool is_derivative);
 
-// The lock every use of the reference host by the layer holds (see above).
+// A lock for code that sets up and uses the process-wide host itself; evaluations do not
+// take it (they use the thread's contexts, see above).
 std::mutex& host_mutex();
 
 // Every requested value is finite (then no value is unwritten, none a problem).

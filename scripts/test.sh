@@ -157,7 +157,7 @@ fi
 cmake -G Ninja -S "$root" -B "$out/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCORVANE_SANITIZE_THREAD=ON -DCORVANE_BUILD_BENCH=OFF -DCORVANE_BUILD_CLI=OFF \
       "${tsan_compiler[@]}" >/dev/null
-cmake --build "$out/tsan" -j "$jobs" --target test_consistency test_threads
+cmake --build "$out/tsan" -j "$jobs" --target test_consistency test_threads test_model_threads
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$out/tsan" -j "$jobs" --output-on-failure \
   -R 'Concurrent'
 

@@ -1,19 +1,25 @@
 // Concurrent callers: messages written from 8 threads at once reach the reference host's
 // records whole, and the routines outside the consistency suite (whose models each run
 // their own concurrent-call test there) give the serial results bit for bit on 8 threads.
+// Threads on host contexts of their own see only their own messages and error state.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvane/corvane.h"
+#include "corvane/host.h"
 #include "corvane/reference_host.h"
 #include "cosmosac_electrolyte_fixture.hpp"
+#include "unifac_variant_fixture.hpp"
+#include "support/host_records.hpp"
 #include "support/threads.hpp"
 
 namespace {
@@ -338,6 +344,182 @@ TEST(ConcurrentCalls, ElectrolyteRoutinesGiveTheSerialResultsBitForBit) {
   });
   expect_concurrent_calls_match(calls, 20);
   EXPECT_EQ(corvane_host_printed_count(), 0);
+}
+
+// ---- Host contexts per thread --------------------------------------------------------------
+
+// One lane's host: a context of its own, made and bound for the lane's span.
+struct OwnContext {
+  corvane_host_context* c = corvane_host_context_create();
+  corvane_host_context* before = corvane_host_bind(c);
+  OwnContext(const OwnContext&) = delete;
+  OwnContext& operator=(const OwnContext&) = delete;
+  OwnContext() = default;
+  ~OwnContext() {
+    corvane_host_bind(before);
+    corvane_host_context_destroy(c);
+  }
+};
+
+// The Dortmund form with the Q of OH missing: its check pass asks the gate, which refuses
+// (the context's policy), so the gate's mark stays in the error-state word and the form
+// computes with the default Q. Returns ln gamma and d ln gamma/dT (the sentinel where the
+// form abandoned).
+std::vector<double> dortmund_with_refused_message(unifac_variants::Variants& v) {
+  v.ar.Q[2] = CORVANE_HOST_DEFAULT_MISSING;
+  v.ar.checked[0] = v.ar.checked[1] = 0.0;
+  v.eval(unifac_variants::Form::dortmund, 330.0, {0.4, 0.6}, {1, 2}, 3);
+  std::vector<double> out = v.out.gama;
+  out.insert(out.end(), v.out.dgama.begin(), v.out.dgama.end());
+  return out;
+}
+
+// Threads writing messages on every call (the option check, whose messages clear the
+// error-state word) run beside threads whose Dortmund calls act on that word. On contexts
+// of their own the Dortmund threads give the serial result in every call, and every
+// context's records hold its own thread's calls only. (On the one process-wide host a
+// writer's clear lands between a Dortmund call's gate and its abandon rule, and that call
+// computes nothing.)
+TEST(ConcurrentContexts, ADortmundCallDependsOnlyOnItsOwnThreadsMessages) {
+  std::vector<double> serial;
+  {
+    const OwnContext own;
+    unifac_variants::Variants v({unifac_variants::kEthanol, unifac_variants::kWater});
+    ASSERT_TRUE(v.layout(0.75));
+    corvane_host_set_gate_policy(CORVANE_GATE_NEVER);
+    serial = dortmund_with_refused_message(v);
+    ASSERT_NE(serial[0], unifac_variants::kSentinel);
+    EXPECT_EQ(corvane_host_gate_count(), 1);
+  }
+  constexpr int kCalls = 400;
+  std::vector<int> mismatches(corvane::test::kThreads + 1, 0);
+  std::vector<int64_t> gates(corvane::test::kThreads + 1, -1);
+  std::vector<int64_t> prints(corvane::test::kThreads + 1, -1);
+  corvane::test::for_each_lane([&](int lane) {
+    const OwnContext own;
+    const auto k = static_cast<std::size_t>(lane);
+    if (lane % 2 == 1) {
+      corvane_host_reset(3);
+      corvane_host_set_print_echo(0);
+      corvane_host_set_gate_policy(CORVANE_GATE_ALWAYS);
+      corvane_host_set_gamma_basis(1);
+      const int64_t iform = 2, model = 2;
+      for (int c = 0; c < kCalls; ++c) {
+        int64_t ierr = 0;
+        CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+        if (ierr != 1) ++mismatches[k];
+      }
+    } else {
+      unifac_variants::Variants v({unifac_variants::kEthanol, unifac_variants::kWater});
+      if (!v.layout(0.75)) return;
+      corvane_host_set_gate_policy(CORVANE_GATE_NEVER);
+      for (int c = 0; c < kCalls; ++c)
+        if (!same_bits(dortmund_with_refused_message(v), serial)) ++mismatches[k];
+    }
+    gates[k] = corvane_host_gate_count();
+    prints[k] = corvane_host_print_call_count();
+  });
+  for (int lane = 1; lane <= corvane::test::kThreads; ++lane) {
+    const auto k = static_cast<std::size_t>(lane);
+    EXPECT_EQ(mismatches[k], 0) << "lane " << lane;
+    EXPECT_EQ(gates[k], kCalls) << "lane " << lane;
+    EXPECT_EQ(prints[k], lane % 2 == 1 ? kCalls : 0) << "lane " << lane;
+  }
+}
+
+// A bound context takes every setup function, record and service of its thread, and the
+// library's routines read its blocks: the process-wide host and another thread's context
+// are untouched.
+TEST(ConcurrentContexts, ABoundContextIsTheThreadsWholeHost) {
+  corvane_host_reset(3);
+  corvane_host_set_print_echo(0);
+  corvane_host_set_gate_policy(CORVANE_GATE_NEVER);
+  corvane_host_set_work_int(corvane_host_work_alloc(1), 4242);
+  ASSERT_EQ(corvane_host_bound(), nullptr);
+  std::vector<std::vector<std::string>> lines(corvane::test::kThreads + 1);
+  std::vector<int> state_is_word(corvane::test::kThreads + 1, -1);
+  std::vector<int64_t> first_free(corvane::test::kThreads + 1, -1);
+  corvane::test::for_each_lane([&](int lane) {
+    const OwnContext own;
+    const auto k = static_cast<std::size_t>(lane);
+    if (corvane_host_bound() != own.c || corvane_host_ncc() != 0) return;
+    corvane_host_reset(3);
+    corvane_host_set_print_echo(0);
+    corvane_host_set_gate_policy(CORVANE_GATE_ALWAYS);
+    corvane_host_set_gamma_basis(1);
+    first_free[k] = corvane_host_work_alloc(1);
+    const int64_t iform = 2, model = lane % 2 == 1 ? 2 : 4;
+    int64_t ierr = 0;
+    CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+    lines[k] = corvane::test::printed_lines();
+    corvane_gate_record rec{};
+    if (corvane_host_gate_record(0, &rec) == 1) state_is_word[k] = rec.state_is_word;
+  });
+  for (int lane = 1; lane <= corvane::test::kThreads; ++lane) {
+    const auto k = static_cast<std::size_t>(lane);
+    // Each context has its own work array and allocation, from its first word.
+    EXPECT_EQ(first_free[k], 1) << lane;
+    EXPECT_EQ(state_is_word[k], 1) << lane;
+    EXPECT_EQ(lines[k], lines[lane % 2 == 1 ? 1 : 2]) << lane;
+    EXPECT_EQ(lines[k].size(), 3u) << lane;
+  }
+  EXPECT_NE(lines[1], lines[2]);
+  // The process-wide host kept its state and received nothing.
+  EXPECT_EQ(corvane_host_ncc(), 3);
+  EXPECT_EQ(corvane_host_work_int(1), 4242);
+  EXPECT_EQ(corvane_host_gate_count(), 0);
+  EXPECT_EQ(corvane_host_printed_count(), 0);
+}
+
+// The library side of a binding, with blocks a host made by hand: the routine formats its
+// message into the bound buffer, hands the gate the bound error-state word (not the host's
+// own, so the gate leaves it alone) and clears that word after the message; the HOST_*
+// blocks are not touched. Unbound again, the routine uses the HOST_* blocks.
+TEST(ConcurrentContexts, ARoutineUsesTheBlocksItsThreadBound) {
+  corvane_host_reset(3);
+  corvane_host_set_print_echo(0);
+  corvane_host_set_gate_policy(CORVANE_GATE_ALWAYS);
+  corvane_host_set_gamma_basis(1);
+  const int64_t iform = 2, model = 4;
+  int64_t ierr = 0;
+  CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+  const std::vector<std::string> records = corvane::test::printed_records();
+  ASSERT_EQ(records.size(), 3u);
+
+  // A copy of every block, with the error-state word marked and the buffer blank.
+  std::vector<std::vector<int64_t>> copy;
+  for (const auto& [block, words] : std::vector<std::pair<const int64_t*, std::size_t>>{
+           {HOST_PRINT_BLOCK, 64}, {HOST_GLOBAL_INT, 64}, {HOST_GLOBAL_REAL, 64},
+           {HOST_ERROR_STATE, 64}, {HOST_OFFSET_TABLE_1, 1024}, {HOST_OFFSET_TABLE_4, 256},
+           {HOST_COMPONENT_BLOCK, 64}, {HOST_PROPERTY_WORK, 64}, {HOST_PROPERTY_TABLE, 64},
+           {HOST_PROPERTY_GLOBALS, 64}})
+    copy.emplace_back(block, block + words);
+  std::vector<int64_t> work(1024, 0);
+  std::vector<char> text(800, ' ');
+  copy[3][19] = 7;
+  const crvn_host_blocks mine{copy[0].data(), copy[1].data(), copy[2].data(), text.data(),
+                              copy[3].data(), work.data(),    copy[4].data(), copy[5].data(),
+                              copy[6].data(), copy[7].data(), copy[8].data(), copy[9].data()};
+  const int64_t word_before = HOST_ERROR_STATE[19];
+  std::memset(HOST_ERROR_TEXT, '#', sizeof HOST_ERROR_TEXT);
+  corvane_host_clear_records();
+  CRVN_HBIND(&mine);
+  ierr = 0;
+  CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+  CRVN_HBIND(nullptr);
+  EXPECT_EQ(ierr, 1);
+  EXPECT_EQ(std::string(text.data(), 240), records[0] + records[1] + records[2]);
+  EXPECT_EQ(copy[3][19], 0);
+  EXPECT_EQ(HOST_ERROR_STATE[19], word_before);
+  corvane_gate_record rec{};
+  ASSERT_EQ(corvane_host_gate_record(0, &rec), 1);
+  EXPECT_EQ(rec.state_is_word, 0);
+  // The host printed its own buffer, which the routine did not write.
+  EXPECT_EQ(corvane::test::printed_records(), std::vector<std::string>(3, std::string(80, '#')));
+
+  corvane_host_clear_records();
+  CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+  EXPECT_EQ(corvane::test::printed_records(), records);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
  * are 64-bit signed, reals IEEE doubles, arrays column-major. No routine returns a value.
  * An array argument is written A[] (the same C type as a pointer), a scalar as a pointer; a
  * void * named UNUSEDnn is a position the routine does not read, any other void * one it
- * hands on to the host untouched. These declarations are the one list of the routines: the
+ * hands on to the host untouched; a crvn_ struct is passed by address. These declarations are the one list of the routines: the
  * Fortran interface module (cmake/fortran_module.cmake), the fuzz harnesses and the
  * documentation check are derived from them.
  * The frame arguments of the model routines are T, X, N, NROW, NCOL, IDX, IROW, ICOL; the
@@ -40,6 +40,37 @@ extern "C" {
 #define CRVN_FRAME_ARGS                                                                  \
   const double *T, const double X[], const int64_t *N, const int64_t *NROW,           \
       const int64_t *NCOL, const int64_t IDX[], const int64_t IROW[], const int64_t ICOL[]
+
+/* ---- Host blocks of a thread ----------------------------------------------------------- */
+
+/* The data blocks of host.h, one pointer each, every block at least as long as the host's
+ * own (HOST_ERROR_TEXT 800 characters). */
+typedef struct crvn_host_blocks {
+  int64_t *print_block;      /* HOST_PRINT_BLOCK */
+  int64_t *global_int;       /* HOST_GLOBAL_INT */
+  int64_t *global_real;      /* HOST_GLOBAL_REAL */
+  char *error_text;          /* HOST_ERROR_TEXT */
+  int64_t *error_state;      /* HOST_ERROR_STATE */
+  int64_t *work_array;       /* HOST_WORK_ARRAY */
+  int64_t *offset_table_1;   /* HOST_OFFSET_TABLE_1 */
+  int64_t *offset_table_4;   /* HOST_OFFSET_TABLE_4 */
+  int64_t *component_block;  /* HOST_COMPONENT_BLOCK */
+  int64_t *property_work;    /* HOST_PROPERTY_WORK */
+  int64_t *property_table;   /* HOST_PROPERTY_TABLE */
+  int64_t *property_globals; /* HOST_PROPERTY_GLOBALS */
+} crvn_host_blocks;
+
+/* Binds a set of host blocks to the calling thread: from now on every routine called on
+ * this thread reads and writes these blocks in place of the HOST_* blocks (the gate is
+ * handed the address of element 20 of BLOCKS->error_state as the error-state word), until
+ * the thread binds another set or NULL, which goes back to the HOST_* blocks. The set is
+ * copied (the blocks are not): they must stay valid while bound. Nothing is bound on a new
+ * thread, so a host that never calls this sees the HOST_* blocks exactly as before. A host
+ * that gives each thread blocks of its own lets threads report messages and set the
+ * error-state word without seeing each other's; its services (the gate, the print, the
+ * other HOST_* functions) then act on the calling thread's set too. Preconditions: BLOCKS
+ * NULL or every pointer in it valid. */
+CORVANE_API void CRVN_HBIND(const crvn_host_blocks *BLOCKS);
 
 /* ---- Composition derivatives ---------------------------------------------------------- */
 

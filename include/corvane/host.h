@@ -28,6 +28,14 @@
  *    acts on it (the Dortmund form abandons while it is 0) sees the marks of other threads'
  *    messages.
  *  - The host's solver services keep their search state per thread.
+ *
+ * Blocks per thread. The library reads these blocks through one access layer: a thread that
+ * bound a set of blocks of its own (CRVN_HBIND, corvane.h) has its routines read and write
+ * that set in place of the symbols below, the message buffer and the error-state word
+ * included, so that its messages and its error state are its own; the services must then
+ * act on the calling thread's set too. A thread that binds nothing (every thread, unless
+ * the host binds) uses the symbols below, as the rules above describe. The reference host
+ * binds through its contexts (reference_host.h).
  */
 #ifndef CORVANE_HOST_H
 #define CORVANE_HOST_H

@@ -5,10 +5,9 @@
  *
  * Concurrency: every function may be called from any number of threads at once, on the same
  * or on different handles, except that a handle must not be freed while another thread
- * uses it. The layer holds the reference host for the span of each routine call (its blocks
- * and message records are process-wide), so concurrent evaluations give the results of serial
- * ones, bit for bit. Do not drive the reference host (reference_host.h) while handles are
- * being evaluated.
+ * uses it. Each thread evaluates on reference-host contexts of its own (reference_host.h),
+ * so threads do not wait for each other and concurrent evaluations give the results of
+ * serial ones, bit for bit. Evaluations leave the process-wide reference host alone.
  *
  * Units: T in K; d ln gamma/dT in 1/K; GE and HE in J/mol; SE in J/(mol K).
  */
@@ -22,6 +21,7 @@
 extern "C" {
 #endif
 
+/* 3: corvane_model_evaluate_many, corvane_model_gas_constant. 2: corvane_model_evaluate_dn. */
 #define CORVANE_MODEL_API_VERSION 3
 
 /* Status codes. */
@@ -85,6 +85,23 @@ int corvane_model_evaluate_dn(const corvane_model *model, double t, const double
                               double *ln_gamma, double *dln_gamma_dt, double *ln_gamma_inf,
                               double *dln_gamma_inf_dt, double *dln_gamma_dn, int *available,
                               char *err, size_t errlen);
+
+/* Evaluates count states of one model: t[count], x[count * n] row-major (n =
+ * corvane_model_size). Outputs row-major count * n, NULL when not wanted; status[count] (may
+ * be NULL) gets each state's CORVANE_MODEL_* code. threads: 0 = one per hardware core, 1 =
+ * the calling thread only, k = at most k threads. Returns CORVANE_MODEL_OK when every state
+ * succeeded, otherwise the code of the first failing state, with err naming its index and
+ * reason.
+ * Each state's values are those corvane_model_evaluate gives for it, bit for bit, whatever
+ * the number of threads; a failed state's rows, and dln_gamma_dt's row of a state without
+ * the derivative, are NaN, and the other states are still evaluated. err reads
+ * "state k: reason" (k 0-based). count 0 returns OK; a negative count or threads, a NULL
+ * model, t or x (with count > 0) return CORVANE_MODEL_BAD_INPUT with every status word
+ * BAD_INPUT and nothing evaluated. With both outputs NULL nothing is computed and every
+ * state is OK. (Since interface version 3.) */
+int corvane_model_evaluate_many(const corvane_model *model, int64_t count, const double *t,
+                                const double *x, double *ln_gamma, double *dln_gamma_dt,
+                                int *status, int threads, char *err, size_t errlen);
 
 /* Excess properties at T and x: out[0] = GE/RT, out[1] = GE (J/mol), out[2] = HE (J/mol),
  * out[3] = SE (J/(mol K)); HE and SE are NaN when the model has no derivative. */

@@ -16,11 +16,11 @@
 // corvane::gas_constant (J/(mol K)).
 //
 // Concurrency: a Model is immutable once made; copies share it. Any number of threads may
-// evaluate the same or different models at once. The layer lays out each model's host data
-// in the reference host and holds the host for the span of each routine call (the host's
-// blocks and message records are process-wide), so concurrent evaluations give the results of
-// serial ones, bit for bit. Programs that use model objects should not drive the reference
-// host through reference_host.h at the same time.
+// evaluate the same or different models at once, without waiting for each other: each
+// thread evaluates on reference-host contexts of its own (reference_host.h), which hold the
+// host data of the models it evaluated last, its messages and its error state, so
+// concurrent evaluations give the results of serial ones, bit for bit. Evaluations do not
+// touch the process-wide reference host, nor any context a program bound itself.
 #pragma once
 
 #include <cstddef>
@@ -157,6 +157,8 @@ class Parameters {
   std::unique_ptr<Impl> impl_;
 };
 
+struct Batch;
+
 class Model {
  public:
   // From the JSON text of a model description or case file; `origin` names it in messages.
@@ -190,11 +192,38 @@ class Model {
   // evaluate() and excess() in one.
   [[nodiscard]] Excess excess(double T, std::span<const double> x) const;
 
+  // Many states at once: T[m] and x row-major (m rows of size() mole fractions), each state
+  // evaluated as evaluate(T[k], row k, request) would, on `threads` threads (0: one per
+  // hardware core, 1: the calling thread only, k: at most k: the calling thread and helper
+  // threads that the process keeps, with their host contexts, for later batches), the
+  // results equal bit for bit to those of the m single calls whatever the number of threads. A state that fails does
+  // not stop the others: its status says why. Throws ModelError (Kind::input) only when
+  // x.size() is not T.size() * size() or threads is negative.
+  [[nodiscard]] Batch evaluate_many(std::span<const double> T, std::span<const double> x,
+                                    const Request& request = {}, int threads = 1) const;
+
   struct Impl;
 
  private:
   explicit Model(std::shared_ptr<const Impl> impl);
   std::shared_ptr<const Impl> impl_;
+};
+
+// The results of Model::evaluate_many, row-major with a row per state (n = the model's size).
+struct Batch {
+  std::size_t count = 0, n = 0;
+  std::vector<double> ln_gamma;      // count * n; empty when not requested
+  std::vector<double> dln_gamma_dT;  // count * n; empty when not requested; NaN in a row of a
+                                     // state without the derivative
+  std::vector<double> dln_gamma_dn;  // count * n * n, state k's [j * n + i] at k n n + j n + i
+                                     // (with request.dn)
+  // Per state: 0 for a sound result, else 1 + the ModelError::Kind of evaluate()'s failure
+  // (1 input, 2 reported, 3 not finite: the CORVANE_MODEL_* codes); a failed state's values
+  // are NaN, and error[k] holds the failure's what() (empty for a sound state).
+  std::vector<int> status;
+  std::vector<std::string> error;
+  // The first failed state (count when none).
+  [[nodiscard]] std::size_t first_failure() const;
 };
 
 // The registry: every model's name, routine and one-line summary of its parameters.

@@ -3,10 +3,23 @@
  *
  * libcorvane_host defines every HOST_* block and function that libcorvane imports, and
  * this C API sets up its state for standalone use: tests, the corvane command-line tool,
- * and programs in C, C++, Fortran or Python (ctypes). It keeps one process-wide state.
- * The services the library calls (HOST_*) and the functions that read records may be
- * called from several threads at once (host.h gives the rules); the set-up functions
- * (reset, blocks, work array, gate policy, UNIFAC layout) are called before threads start.
+ * and programs in C, C++, Fortran or Python (ctypes).
+ *
+ * Contexts. A host state (the data blocks, the work array and its allocation, the gate
+ * policy, the records of messages, units and services, the electrolyte, liquid-volume and
+ * UNIFAC settings) is a context. There is one process-wide context, whose blocks are the
+ * HOST_* symbols, and any number of contexts made by corvane_host_context_create, each with
+ * blocks of its own. Each thread acts on one context: the one it bound with
+ * corvane_host_bind, else the process-wide one (a new thread starts with that). Every
+ * function below and every HOST_* service acts on the calling thread's context, and
+ * binding one binds its blocks for libcorvane's routines on the thread too (CRVN_HBIND),
+ * so that a routine reads that context's blocks, its messages go to that context's buffer
+ * and records, and its error-state word is that context's. Threads with contexts of their
+ * own share nothing of the host and need no lock between them.
+ * Within one context, the services the library calls (HOST_*) and the functions that read
+ * records may be called from several threads at once (host.h gives the rules); the set-up
+ * functions (reset, blocks, work array, gate policy, UNIFAC layout) are called before those
+ * threads start.
  */
 #ifndef CORVANE_REFERENCE_HOST_H
 #define CORVANE_REFERENCE_HOST_H
@@ -16,6 +29,22 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* ---- Contexts ----------------------------------------------------------------------------- */
+typedef struct corvane_host_context corvane_host_context;
+/* A new context, as after corvane_host_reset(0); NULL when memory is short. Its work array
+ * takes memory only as far as it is used. */
+corvane_host_context *corvane_host_context_create(void);
+/* Destroys a context made by corvane_host_context_create (closing files its units were
+ * routed to); NULL and the process-wide context are ignored. It must not be bound on
+ * another thread; bound on the calling thread, the thread goes back to the process-wide
+ * context. */
+void corvane_host_context_destroy(corvane_host_context *context);
+/* Binds context (NULL: the process-wide one) to the calling thread, for this host and for
+ * libcorvane's routines; returns the context bound before (NULL: the process-wide one). */
+corvane_host_context *corvane_host_bind(corvane_host_context *context);
+/* The calling thread's context (NULL: the process-wide one). */
+corvane_host_context *corvane_host_bound(void);
 
 /* Defaults set by corvane_host_reset. */
 #define CORVANE_HOST_DEFAULT_MISSING 1.0e35        /* missing-value marker              */

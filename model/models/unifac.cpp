@@ -76,7 +76,7 @@ Prepared prepare(ParamReader& p) {
     std::vector<int64_t> main;
     std::vector<double> r, q;
     std::vector<std::string> gnames, cnames;
-    int64_t ng = 0, nmain = 0, kwork = 0;
+    int64_t ng = 0, nmain = 0;
   };
   auto d = std::make_shared<Data>();
   d->cnt = grp.count_array();
@@ -104,13 +104,15 @@ Prepared prepare(ParamReader& p) {
     set.counts = d->cnt.data();
     if (!corvane_host_unifac_setup(1, &set, gnames.data(), cnames.data()))
       throw CaseError("the reference host could not lay out the UNIFAC data");
-    d->kwork = corvane_host_unifac_kwork();
   };
   out.call = [d, notes](Evaluation& e) {
     const int64_t nset = 1;
     int64_t kstat = 0;
+    // The scratch region of the host context the call runs on (the model is shared by
+    // threads, each with contexts of its own).
+    int64_t kwork = corvane_host_unifac_kwork();
     CRVN_GM12R4(&e.t, e.x.data(), &e.n, &e.nrow, &e.ncol, e.idx.data(), e.irow.data(),
-                e.icol.data(), &d->kwork, &e.kcal, &nset, &e.iprint, e.gama.data(),
+                e.icol.data(), &kwork, &e.kcal, &nset, &e.iprint, e.gama.data(),
                 e.gpair.data(), e.dgama.data(), e.dgpair.data(), &kstat);
     e.pairs_filled = true;
     e.notes.insert(e.notes.end(), notes.begin(), notes.end());

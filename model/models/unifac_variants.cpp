@@ -117,7 +117,6 @@ Prepared prepare(Form form, ParamReader& p) {
     std::vector<int64_t> main;
     std::vector<std::string> gnames, cnames;
     int64_t ng = 0, nmain = 0;
-    corvane_unifac_arrays ar{};
   };
   auto d = std::make_shared<Data>();
   d->cnt = grp.count_array();
@@ -154,12 +153,16 @@ Prepared prepare(Form form, ParamReader& p) {
     set.c = d->c.data();
     set.counts = d->cnt.data();
     set.r_exponent = r_exponent;
+    corvane_unifac_arrays ar{};
     if (!corvane_host_unifac_setup(1, &set, gnames.data(), cnames.data()) ||
-        !corvane_host_unifac_arrays(1, &d->ar))
+        !corvane_host_unifac_arrays(1, &ar))
       throw CaseError("the reference host could not lay out the UNIFAC data");
   };
   out.call = [d, form, notes](Evaluation& e) {
-    const corvane_unifac_arrays& ar = d->ar;
+    // The arrays of the host context the call runs on (the model is shared by threads,
+    // each with contexts of its own).
+    corvane_unifac_arrays ar{};
+    corvane_host_unifac_arrays(1, &ar);
     int64_t ngroups = d->ng, kstat = 0;
     const int64_t nset = 1, kmodel = form == Form::vtpr ? 2 : 1;
     thread_local Scratch s(0);

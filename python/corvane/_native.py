@@ -74,6 +74,8 @@ def lib():
         c_double_p, c_double_p, c_int_p, cp, sz)
     sig("corvane_model_evaluate_dn", ctypes.c_int, vp, dbl, c_double_p, c_double_p, c_double_p,
         c_double_p, c_double_p, c_double_p, c_int_p, cp, sz)
+    sig("corvane_model_evaluate_many", ctypes.c_int, vp, i64, c_double_p, c_double_p, c_double_p,
+        c_double_p, c_int_p, ctypes.c_int, cp, sz)
     sig("corvane_model_excess", ctypes.c_int, vp, dbl, c_double_p, c_double_p, cp, sz)
     sig("corvane_vle_from_json", vp, cp, cp, sz)
     sig("corvane_vle_from_file", vp, cp, cp, sz)

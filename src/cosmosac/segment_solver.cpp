@@ -346,7 +346,7 @@ void call_nonlinear_solver(Scratch<Grid>& s) {
                        &s.s15[4], &s.s15[5], &s.s15[6], s.work[0].data(), s.work[1].data(),
                        s.work[2].data(), s.work[3].data(), s.work[4].data(), s.work[5].data(),
                        s.work[6].data(), &s.tol, &s.r30[0], &s.r30[1], &s.r30[2], &s.s33[0],
-                       &s.s33[1], HOST_GLOBAL_REAL, &s.size_word, &s.maxit, &c[0], &c[1],
+                       &s.s33[1], host::global_real(), &s.size_word, &s.maxit, &c[0], &c[1],
                        &s.s40, &c[3], &c[4], &c[5], &c[6], &c[7], &c[8], &c[9], &c[10], &c[11],
                        &c[12], &c[13], &c[14], &c[15], &c[14], &s.flag);
 }

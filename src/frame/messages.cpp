@@ -11,11 +11,12 @@
 namespace corvane::msg {
 
 int64_t fill_buffer(std::span<const std::string> records) {
-  std::memset(HOST_ERROR_TEXT, ' ', sizeof HOST_ERROR_TEXT);
+  char* const text = host::error_text();
+  std::memset(text, ' ', sizeof HOST_ERROR_TEXT);
   const auto n = std::min<std::size_t>(records.size(), kRecords);
   for (std::size_t k = 0; k < n; ++k) {
     const auto len = std::min<std::size_t>(records[k].size(), kColumns);
-    std::memcpy(HOST_ERROR_TEXT + k * kColumns, records[k].data(), len);
+    std::memcpy(text + k * kColumns, records[k].data(), len);
   }
   return static_cast<int64_t>(n);
 }
