@@ -20,6 +20,7 @@ library (ctypes).
     m3 = corvane.Model.from_file("examples/lle_water_butanol_cyclohexane_nrtl.json")
     t = corvane.tie_lines(m3, 298.15)                  # t.x_a, t.x_b, t.binodal
     corvane.plot.binodal(b, "tx.svg"); corvane.plot.ternary(t, "ternary.svg")
+    p = corvane.read_sigma_profile("examples/profiles/polar.tsv")  # p.total, p.volume (A^3)
 
 Units: T in K, P in Pa, d ln gamma/dT in 1/K, GE and HE in J/mol, SE in J/(mol K).
 Arrays come back as numpy arrays. Errors raise corvane.Error (corvane.NoSolution when there
@@ -30,6 +31,7 @@ plot functions.
 from .core import (Error, NoSolution, Model, Result, Excess, VleSystem, BubblePoint, DewPoint,
                    Azeotrope, Flash, Sweep, Stability, LiquidPhase, SplitLiquid, Binodal, TieLines, binodal,
                    tie_lines, antoine, dippr101, models, version, GAS_CONSTANT)
+from .profiles import SigmaProfile, read_sigma_profile, find_sigma_profile
 
 
 def __getattr__(name):
@@ -44,3 +46,4 @@ __all__ = ["Error", "NoSolution", "Model", "Result", "Excess", "VleSystem", "Bub
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
            "GAS_CONSTANT", "plot"]
+__all__ += ["SigmaProfile", "read_sigma_profile", "find_sigma_profile"]
