@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "case.hpp"
+#include "data_commands.hpp"
 #include "corvane/model.hpp"
 #include "estimate.hpp"
 #include "eval.hpp"
@@ -73,6 +74,12 @@ int main(int argc, char** argv) {
                   "write the diagram of a sweep, binodal or tie lines to FILE (.svg or .png; needs "
                   "python3-matplotlib)");
 
+  std::string component_name;
+  CLI::App* components = app.add_subcommand(
+      "components", "List the bundled vapour pressures of common components, or show one");
+  components->add_option("name", component_name, "a component's name, alias or CAS number");
+  components->add_flag("--json", as_json, "print as JSON");
+
   // A first word that is neither an option nor a command: say so plainly.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];
@@ -115,6 +122,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (*components) return run_components(component_name, as_json, std::cout, std::cerr);
   if (*vle) {
     if (as_json && as_csv) {
       std::cerr << "corvane: --json and --csv exclude each other\n";

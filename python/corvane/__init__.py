@@ -21,6 +21,8 @@ library (ctypes).
     t = corvane.tie_lines(m3, 298.15)                  # t.x_a, t.x_b, t.binodal
     corvane.plot.binodal(b, "tx.svg"); corvane.plot.ternary(t, "ternary.svg")
     p = corvane.read_sigma_profile("examples/profiles/polar.tsv")  # p.total, p.volume (A^3)
+    corvane.component("MEK")["T_boil"]                 # bundled data: 352.75 K; a VLE case may
+                                                       # leave out the vapour pressures of these
 
 Units: T in K, P in Pa, d ln gamma/dT in 1/K, GE and HE in J/mol, SE in J/(mol K).
 Arrays come back as numpy arrays. Errors raise corvane.Error (corvane.NoSolution when there
@@ -32,6 +34,7 @@ from .core import (Error, NoSolution, Model, Result, Excess, VleSystem, BubblePo
                    Azeotrope, Flash, Sweep, Stability, LiquidPhase, SplitLiquid, Binodal, TieLines, binodal,
                    tie_lines, antoine, dippr101, models, version, GAS_CONSTANT)
 from .profiles import SigmaProfile, read_sigma_profile, find_sigma_profile
+from .components import component, components
 
 
 def __getattr__(name):
@@ -46,4 +49,4 @@ __all__ = ["Error", "NoSolution", "Model", "Result", "Excess", "VleSystem", "Bub
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
            "GAS_CONSTANT", "plot"]
-__all__ += ["SigmaProfile", "read_sigma_profile", "find_sigma_profile"]
+__all__ += ["SigmaProfile", "read_sigma_profile", "find_sigma_profile", "component", "components"]

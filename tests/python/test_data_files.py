@@ -1,5 +1,6 @@
-"""Data files through the Python package: sigma-profile files."""
+"""Data files through the Python package: sigma-profile files and the bundled component data."""
 import json
+import math
 import os
 import tempfile
 import unittest
@@ -53,6 +54,36 @@ class SigmaProfileTest(unittest.TestCase):
             with self.assertRaises(corvane.Error) as e:
                 corvane.find_sigma_profile(d, "ethanol")
             self.assertIn("no sigma profile for 'ethanol'", str(e.exception))
+
+
+class ComponentTest(unittest.TestCase):
+    def test_bundled_vapour_pressures_by_name(self):
+        all_ = corvane.components()
+        self.assertGreaterEqual(len(all_), 60)
+        mek = corvane.component(" mek ")
+        self.assertEqual((mek["name"], mek["CAS"], mek["T_boil"]), ("methyl ethyl ketone", "78-93-3", 352.75))
+        self.assertIn(mek, all_)
+        with self.assertRaises(corvane.Error) as e:
+            corvane.component("no such liquid")
+        self.assertEqual(str(e.exception), "no bundled component is named 'no such liquid' "
+                                           "(corvane.components() lists them)")
+        # A case without "vapour_pressure", and a system naming the bundled components: the
+        # correlations of the entries as they stand.
+        model = {"model": "unifac", "components": ["acetone", "methanol"],
+                 "parameters": {"UFGRP": {"acetone": {"CH3": 1, "CH3CO": 1}, "methanol": {"CH3OH": 1}}}}
+        s = corvane.VleSystem.from_json(model)
+        entries = {}
+        for name in ("acetone", "methanol"):
+            c = corvane.component(name)
+            entries[name] = {k: c[k] for k in ("form", "A", "B", "C", "D", "E", "T_range")}
+        explicit = corvane.VleSystem(corvane.Model.from_json(model), entries)
+        named = corvane.VleSystem(corvane.Model.from_json(model), {"acetone": "propanone", "methanol": "67-56-1"})
+        for other in (explicit, named):
+            self.assertEqual(list(s.vapour_pressure(330.0)[0]), list(other.vapour_pressure(330.0)[0]))
+        a = corvane.component("acetone")
+        T = a["T_boil"]
+        p = math.exp(a["A"] + a["B"] / T + a["C"] * math.log(T) + a["D"] * T ** a["E"])
+        self.assertAlmostEqual(s.vapour_pressure(T)[0][0] / p, 1.0, places=13)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,48 @@
+"""Bundled pure-component data (corvane/components.h): vapour pressures of common solvents and
+process components by name (docs/components.md).
+
+    corvane.component("MEK")["T_boil"]        # 352.75 (K)
+    corvane.component("water")                # a "vapour_pressure" entry with its sources
+    [c["name"] for c in corvane.components()]
+
+A VLE case may leave out the "vapour_pressure" of a component named here, or name the bundled
+component in its place: VleSystem(model, {"EtOH": "ethanol", "water": "water"}).
+"""
+import ctypes
+import json
+
+from . import _native
+from .core import Error
+
+_typed = False
+
+
+def _lib():
+    global _typed
+    L = _native.lib()
+    if not _typed:
+        L.corvane_component_count.restype = ctypes.c_int64
+        L.corvane_component_count.argtypes = []
+        L.corvane_component_json.restype = ctypes.c_char_p
+        L.corvane_component_json.argtypes = [ctypes.c_int64]
+        L.corvane_component_find.restype = ctypes.c_int64
+        L.corvane_component_find.argtypes = [ctypes.c_char_p]
+        _typed = True
+    return L
+
+
+def components():
+    """Every bundled component as a dict: name, aliases, CAS, form ("dippr101"), A..E,
+    T_range [K, K], source, T_boil (K), T_boil_source."""
+    L = _lib()
+    return [json.loads(L.corvane_component_json(i).decode()) for i in range(L.corvane_component_count())]
+
+
+def component(name):
+    """The bundled component of that name, alias or CAS number (case ignored); Error when there
+    is none."""
+    L = _lib()
+    i = L.corvane_component_find(str(name).encode())
+    if i < 0:
+        raise Error("no bundled component is named %r (corvane.components() lists them)" % name)
+    return json.loads(L.corvane_component_json(i).decode())
