@@ -23,6 +23,7 @@ library (ctypes).
     p = corvane.read_sigma_profile("examples/profiles/polar.tsv")  # p.total, p.volume (A^3)
     corvane.component("MEK")["T_boil"]                 # bundled data: 352.75 K; a VLE case may
                                                        # leave out the vapour pressures of these
+    corvane.groups("CCO")                              # UNIFAC subgroups (needs python3-rdkit)
 
 Units: T in K, P in Pa, d ln gamma/dT in 1/K, GE and HE in J/mol, SE in J/(mol K).
 Arrays come back as numpy arrays. Errors raise corvane.Error (corvane.NoSolution when there
@@ -35,6 +36,7 @@ from .core import (Error, NoSolution, Model, Result, Excess, VleSystem, BubblePo
                    tie_lines, antoine, dippr101, models, version, GAS_CONSTANT)
 from .profiles import SigmaProfile, read_sigma_profile, find_sigma_profile
 from .components import component, components
+from .groups import groups, group_assignment
 
 
 def __getattr__(name):
@@ -49,4 +51,5 @@ __all__ = ["Error", "NoSolution", "Model", "Result", "Excess", "VleSystem", "Bub
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
            "GAS_CONSTANT", "plot"]
-__all__ += ["SigmaProfile", "read_sigma_profile", "find_sigma_profile", "component", "components"]
+__all__ += ["SigmaProfile", "read_sigma_profile", "find_sigma_profile", "component", "components",
+            "groups", "group_assignment"]
