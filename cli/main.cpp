@@ -80,6 +80,15 @@ int main(int argc, char** argv) {
   components->add_option("name", component_name, "a component's name, alias or CAS number");
   components->add_flag("--json", as_json, "print as JSON");
 
+  std::string smiles, group_form = "original", group_name;
+  CLI::App* groups = app.add_subcommand(
+      "groups", "UNIFAC subgroups of a molecule from its SMILES string (needs python3-rdkit)");
+  groups->add_option("smiles", smiles, "the molecule as a SMILES string (one argument)")->required();
+  groups->add_option("--form", group_form, "original (default) or dortmund")
+      ->check(CLI::IsMember({"original", "dortmund"}));
+  groups->add_option("--name", group_name, "the component's name in the --json fragment (default: the SMILES)");
+  groups->add_flag("--json", as_json, "print the UFGRP entry of a case's parameters");
+
   // A first word that is neither an option nor a command: say so plainly.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];
@@ -123,6 +132,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (*components) return run_components(component_name, as_json, std::cout, std::cerr);
+  if (*groups) return run_groups(smiles, group_form, group_name, as_json, argv[0], std::cout, std::cerr);
   if (*vle) {
     if (as_json && as_csv) {
       std::cerr << "corvane: --json and --csv exclude each other\n";

@@ -11,9 +11,9 @@ packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libeigen3-dev nloh
 # ThreadSanitizer stages of scripts/test.sh.
 packages+=(clang libclang-rt-dev)
 # The test command also builds programs against the installed package with pkg-config and
-# gfortran.
+# gfortran, and runs corvane groups, whose SMILES reading needs RDKit (optional otherwise).
 if [ "${1:-}" = "--test" ]; then
-  packages+=(pkg-config gfortran)
+  packages+=(pkg-config gfortran python3-rdkit)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -84,4 +84,52 @@ TEST(CliComponents, ListShowAndJson) {
   EXPECT_EQ(unknown.err, "corvane: no bundled component is named 'ethanl' (corvane components lists them)\n");
 }
 
+bool python_has_rdkit() {
+  return std::system("'" CORVANE_PYTHON "' -c 'import rdkit' >/dev/null 2>&1") == 0;
+}
+
+TEST(CliGroups, SubgroupsOfASmilesString) {
+  if (!python_has_rdkit()) GTEST_SKIP() << "RDKit is not installed for " CORVANE_PYTHON;
+  const Outcome text = run("groups 'CC(C)=O'");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "original UNIFAC subgroups of CC(C)=O:\n"
+            "  CH3       1   main group 1 CH2\n"
+            "  CH3CO     1   main group 9 CH2CO\n");
+  EXPECT_EQ(text.err, "");
+  const Outcome js = run("groups CCO --form dortmund --json --name ethanol");
+  ASSERT_EQ(js.status, 0) << js.err;
+  EXPECT_EQ(js.out, "{\n  \"UFGRP\": {\n    \"ethanol\": {\n      \"CH3\": 1,\n      \"CH2\": 1,\n"
+                    "      \"OH(P)\": 1\n    }\n  }\n}\n");
+  // The fragment is the UFGRP of a case: evaluated, it is the case written by hand.
+  const auto fragment = nlohmann::json::parse(run("groups CCO --json --name ethanol").out);
+  EXPECT_EQ(fragment, nlohmann::json::parse(R"({"UFGRP": {"ethanol": {"CH3": 1, "CH2": 1, "OH": 1}}})"));
+
+  // The SMILES string reaches the package as one argument: no shell runs what it holds.
+  const fs::path marker = fs::temp_directory_path() / ("corvane_groups_marker_" + std::to_string(::getpid()));
+  const Outcome odd = run("groups 'CCO; touch " + marker.string() + "'");
+  EXPECT_EQ(odd.status, 2);
+  EXPECT_EQ(odd.err, "corvane: 'CCO; touch " + marker.string() + "' is not a SMILES string RDKit can read\n");
+  EXPECT_FALSE(fs::exists(marker));
+  const Outcome none = run("groups 'C[Se]C'");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "corvane: no original UNIFAC subgroup covers atom Se2 of 'C[Se]C'\n");
+  EXPECT_EQ(run("groups CCO --form lyngby").status, 1);  // a usage error
+}
+
+TEST(CliGroups, ClearErrorsWithoutPythonOrRDKit) {
+  const Outcome no_python = run("groups CCO", "CORVANE_PYTHON=/nonexistent/python3");
+  EXPECT_EQ(no_python.status, 4);
+  EXPECT_EQ(no_python.err, "corvane: cannot run /nonexistent/python3: No such file or directory (python3 runs "
+                           "corvane groups; set CORVANE_PYTHON)\n");
+  // An rdkit that cannot be imported, ahead of any real one on the path.
+  const fs::path dir = fs::temp_directory_path() / ("corvane_no_rdkit_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "rdkit");
+  std::ofstream(dir / "rdkit" / "__init__.py") << "raise ImportError('no RDKit here')\n";
+  const Outcome no_rdkit = run("groups CCO", "PYTHONPATH='" + dir.string() + "'");
+  fs::remove_all(dir);
+  EXPECT_EQ(no_rdkit.status, 4);
+  EXPECT_EQ(no_rdkit.err, "corvane: RDKit is not available to " CORVANE_PYTHON " (install python3-rdkit)\n");
+}
+
 }  // namespace

@@ -37,6 +37,7 @@ from .core import (Error, NoSolution, Model, Result, Excess, VleSystem, BubblePo
 from .profiles import SigmaProfile, read_sigma_profile, find_sigma_profile
 from .components import component, components
 from .groups import groups, group_assignment
+from .groups import rules as groups_rules, table_subgroups as groups_table_subgroups
 
 
 def __getattr__(name):
@@ -52,4 +53,4 @@ __all__ = ["Error", "NoSolution", "Model", "Result", "Excess", "VleSystem", "Bub
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
            "GAS_CONSTANT", "plot"]
 __all__ += ["SigmaProfile", "read_sigma_profile", "find_sigma_profile", "component", "components",
-            "groups", "group_assignment"]
+            "groups", "group_assignment", "groups_rules", "groups_table_subgroups"]

@@ -1,9 +1,13 @@
-"""Data files through the Python package: sigma-profile files and the bundled component data."""
+"""Data files through the Python package: sigma-profile files, the bundled component data and
+UNIFAC subgroups from SMILES (against a peer's published assignments)."""
 import json
 import math
 import os
+import subprocess
+import sys
 import tempfile
 import unittest
+import warnings
 
 import numpy as np
 
@@ -84,6 +88,117 @@ class ComponentTest(unittest.TestCase):
         T = a["T_boil"]
         p = math.exp(a["A"] + a["B"] / T + a["C"] * math.log(T) + a["D"] * T ** a["E"])
         self.assertAlmostEqual(s.vapour_pressure(T)[0][0] / p, 1.0, places=13)
+
+
+def has_rdkit():
+    try:
+        import rdkit  # noqa: F401
+        return True
+    except ImportError:
+        return False
+
+
+def published(form):
+    rows = []
+    with open(os.path.join(SOURCE, "tests", "data", "unifac_groups_%s.tsv" % form)) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            where, smiles, expected = line.rstrip("\n").split("\t")
+            rows.append((where, smiles, {k: int(v) for k, v in (x.rsplit(":", 1) for x in expected.split(","))}))
+    return rows
+
+
+@unittest.skipUnless(has_rdkit(), "RDKit is not installed (python3-rdkit)")
+class GroupsTest(unittest.TestCase):
+    def test_published_original_assignments(self):
+        rows = published("original")
+        self.assertGreaterEqual(len(rows), 60)
+        mains = set()
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            for where, smiles, expected in rows:
+                with self.subTest(file=where, smiles=smiles):
+                    a = corvane.group_assignment(smiles)
+                    self.assertEqual(a.subgroups, expected)
+                    mains.update(m for m, _ in a.main_groups.values())
+        # Every main group that has a rule is met by some published molecule, but the rare ones
+        # listed here (no molecule of the suite has them alone).
+        rule_mains = {r.main for r in corvane.groups_rules("original")}
+        self.assertEqual(rule_mains - mains, {27, 30, 31, 32, 36, 38, 42, 43, 44, 45, 49, 50, 51})
+
+    def test_dortmund_differences(self):
+        # The Dortmund form by its own groups: alcohols by the carbon they sit on, cycloalkane
+        # carbons; everything else as in the original form.
+        cases = [("CCO", {"CH3": 1, "CH2": 1, "OH(P)": 1}),
+                 ("CC(C)O", {"CH3": 2, "CH": 1, "OH(S)": 1}),
+                 ("CC(C)(C)O", {"CH3": 3, "C": 1, "OH(T)": 1}),
+                 ("CO", {"CH3OH": 1}),
+                 ("C1CCCCC1", {"CY-CH2": 6}),
+                 ("CC1CCCCC1", {"CH3": 1, "CY-CH2": 5, "CY-CH": 1}),
+                 ("OC1CCCCC1", {"CY-CH2": 5, "CY-CH": 1, "OH(S)": 1}),
+                 ("CC(=O)OCC", {"CH3": 1, "CH2": 1, "CH3COO": 1})]
+        for smiles, expected in cases:
+            with self.subTest(smiles=smiles), warnings.catch_warnings():
+                warnings.simplefilter("ignore")
+                self.assertEqual(corvane.groups(smiles, form="dortmund"), expected)
+        with self.assertRaises(corvane.Error) as e:
+            corvane.groups("c1ccncc1", form="dortmund")
+        self.assertEqual(str(e.exception), "no dortmund UNIFAC subgroup covers atom N4 of 'c1ccncc1'")
+
+    def test_refusals_and_unknown_subgroups(self):
+        for smiles, message in [
+                ("C1CC", "'C1CC' is not a SMILES string RDKit can read"),
+                ("CCO.O", "'CCO.O' holds more than one molecule"),
+                ("CC(C)N(CN)C(C)C", "the original UNIFAC subgroups cannot split 'CC(C)N(CN)C(C)C' into groups (no "
+                 "assignment covers every atom once)"),
+                ("C=C=C", "no original UNIFAC subgroup covers atoms C1, C2, C3 of 'C=C=C'"),
+                ("C[Se]C", "no original UNIFAC subgroup covers atom Se2 of 'C[Se]C'"),
+                ("", "a SMILES string is required")]:
+            with self.subTest(smiles=smiles):
+                with self.assertRaises(corvane.Error) as e:
+                    corvane.groups(smiles)
+                self.assertEqual(str(e.exception), message)
+        with self.assertRaises(corvane.Error) as e:
+            corvane.groups("CCO", form="lyngby")
+        self.assertEqual(str(e.exception), "unknown UNIFAC form 'lyngby' (known: original, dortmund)")
+        # A subgroup the bundled table lacks: named, and warned about.
+        table = corvane.groups_table_subgroups("original")
+        a = corvane.group_assignment("Oc1ccccc1")
+        self.assertEqual(a.subgroups, {"ACH": 5, "ACOH": 1})
+        self.assertEqual(a.unknown, [] if "ACOH" in table else ["ACOH"])
+        if "ACOH" not in table:
+            with self.assertWarns(UserWarning) as w:
+                corvane.groups("Oc1ccccc1")
+            self.assertEqual(str(w.warning), "subgroup ACOH (main group 8 ACOH) is not in the bundled original "
+                                             "UNIFAC table: give its parameters in the case")
+
+    def test_assignment_feeds_a_model(self):
+        # The counts are the UFGRP of a case: ethanol + water from their SMILES.
+        case = {"model": "unifac", "components": ["ethanol", "water"],
+                "parameters": {"UFGRP": {"ethanol": corvane.groups("CCO"), "water": corvane.groups("O")}}}
+        by_hand = dict(case, parameters={"UFGRP": {"ethanol": {"CH3": 1, "CH2": 1, "OH": 1}, "water": {"H2O": 1}}})
+        self.assertEqual(list(corvane.Model.from_json(case).evaluate(330.0, [0.4, 0.6]).ln_gamma),
+                         list(corvane.Model.from_json(by_hand).evaluate(330.0, [0.4, 0.6]).ln_gamma))
+
+
+class GroupsWithoutRDKitTest(unittest.TestCase):
+    def test_a_clear_error_without_rdkit(self):
+        # An rdkit that cannot be imported ahead of the real one on the path.
+        with tempfile.TemporaryDirectory() as d:
+            os.makedirs(os.path.join(d, "rdkit"))
+            with open(os.path.join(d, "rdkit", "__init__.py"), "w") as f:
+                f.write("raise ImportError('no RDKit here')\n")
+            env = dict(os.environ, PYTHONPATH=os.pathsep.join([os.environ.get("PYTHONPATH", ""), d]).strip(os.pathsep))
+            code = ("import corvane\n"
+                    "try:\n    corvane.groups('CCO')\n"
+                    "except corvane.Error as e:\n    print(type(e).__name__, e)\n")
+            # The package's own folder first, then the stand-in rdkit.
+            pkg = os.path.dirname(os.path.dirname(os.path.abspath(corvane.__file__)))
+            env["PYTHONPATH"] = pkg + os.pathsep + d
+            out = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
+            self.assertEqual(out.stdout.strip(),
+                             "RDKitMissing RDKit is not available to %s (install python3-rdkit)" % sys.executable)
 
 
 if __name__ == "__main__":
