@@ -13,11 +13,17 @@ namespace corvane::cli {
 namespace {
 
 nlohmann::json component_json(const BundledComponent& c) {
-  return {{"name", c.name},       {"aliases", c.aliases}, {"CAS", c.cas},
-          {"form", "dippr101"},   {"A", c.a},             {"B", c.b},
-          {"C", c.c},             {"D", c.d},             {"E", c.e},
-          {"T_range", {c.t_min, c.t_max}},                {"source", c.source},
-          {"T_boil", c.t_boil},   {"T_boil_source", c.t_boil_source}};
+  nlohmann::json j = {{"name", c.name}, {"aliases", c.aliases}, {"CAS", c.cas}, {"form", c.form}};
+  j["A"] = c.a, j["B"] = c.b, j["C"] = c.c;
+  if (c.form == "antoine") {
+    j["P_unit"] = "bar", j["T_unit"] = "C";
+    j["T_range"] = {c.t_min - 273.15, c.t_max - 273.15};
+  } else {
+    j["D"] = c.d, j["E"] = c.e;
+    j["T_range"] = {c.t_min, c.t_max};
+  }
+  j["source"] = c.source, j["T_boil"] = c.t_boil, j["T_boil_source"] = c.t_boil_source;
+  return j;
 }
 
 std::string shown(double v) {
@@ -46,9 +52,13 @@ int run_components(const std::string& name, bool as_json, std::ostream& out, std
       for (std::size_t k = 0; k < c->aliases.size(); ++k) out << (k ? ", " : " ") << c->aliases[k];
       out << '\n';
     }
-    out << "  ln(P/Pa) = " << shown(c->a) << " + " << shown(c->b) << "/T + " << shown(c->c)
-        << " ln T + " << shown(c->d) << " T^" << shown(c->e) << ", T = " << shown(c->t_min)
-        << " to " << shown(c->t_max) << " K\n";
+    if (c->form == "antoine")
+      out << "  log10(P/bar) = " << shown(c->a) << " - " << shown(c->b) << "/(t/degC + " << shown(c->c)
+          << "), T = " << shown(c->t_min) << " to " << shown(c->t_max) << " K\n";
+    else
+      out << "  ln(P/Pa) = " << shown(c->a) << " + " << shown(c->b) << "/T + " << shown(c->c)
+          << " ln T + " << shown(c->d) << " T^" << shown(c->e) << ", T = " << shown(c->t_min)
+          << " to " << shown(c->t_max) << " K\n";
     out << "  source: " << c->source << '\n';
     out << "  normal boiling point: " << shown(c->t_boil) << " K (" << c->t_boil_source << ")\n";
     return 0;

@@ -61,20 +61,24 @@ std::vector<BundledComponent> parse(const char* text) {
       continue;
     }
     const auto f = split(row, '\t');
-    if (f.size() != 13)
+    if (f.size() != 14)
       throw std::logic_error("bundled data/components/vapour_pressure.tsv line " +
-                             std::to_string(line) + ": 13 columns expected");
+                             std::to_string(line) + ": 14 columns expected");
     BundledComponent c;
     c.name = f[0];
     if (!f[1].empty())
       for (auto& a : split(f[1], ';')) c.aliases.push_back(a);
     c.cas = f[2];
-    c.a = real(f[3], line), c.b = real(f[4], line), c.c = real(f[5], line);
-    c.d = real(f[6], line), c.e = real(f[7], line);
-    c.t_min = real(f[8], line), c.t_max = real(f[9], line);
-    c.source = f[10];
-    c.t_boil = real(f[11], line);
-    c.t_boil_source = f[12];
+    c.form = f[3];
+    if (c.form != "dippr101" && c.form != "antoine")
+      throw std::logic_error("bundled data/components/vapour_pressure.tsv line " +
+                             std::to_string(line) + ": unknown form '" + c.form + "'");
+    c.a = real(f[4], line), c.b = real(f[5], line), c.c = real(f[6], line);
+    if (c.form == "dippr101") c.d = real(f[7], line), c.e = real(f[8], line);
+    c.t_min = real(f[9], line), c.t_max = real(f[10], line);
+    c.source = f[11];
+    c.t_boil = real(f[12], line);
+    c.t_boil_source = f[13];
     out.push_back(std::move(c));
   }
   return out;
@@ -83,6 +87,8 @@ std::vector<BundledComponent> parse(const char* text) {
 }  // namespace
 
 VapourPressure BundledComponent::vapour_pressure() const {
+  if (form == "antoine")
+    return VapourPressure::antoine(a, b, c, "bar", /*celsius=*/true).valid_between(t_min, t_max);
   return VapourPressure::dippr101(a, b, c, d, e).valid_between(t_min, t_max);
 }
 

@@ -16,19 +16,17 @@ const std::vector<std::string>& texts() {
   static const std::vector<std::string> all = [] {
     std::vector<std::string> out;
     for (const auto& c : corvane::bundled_components()) {
-      const nlohmann::json j = {{"name", c.name},
-                                {"aliases", c.aliases},
-                                {"CAS", c.cas},
-                                {"form", "dippr101"},
-                                {"A", c.a},
-                                {"B", c.b},
-                                {"C", c.c},
-                                {"D", c.d},
-                                {"E", c.e},
-                                {"T_range", {c.t_min, c.t_max}},
-                                {"source", c.source},
-                                {"T_boil", c.t_boil},
-                                {"T_boil_source", c.t_boil_source}};
+      nlohmann::json j = {{"name", c.name}, {"aliases", c.aliases}, {"CAS", c.cas}, {"form", c.form}};
+      j["A"] = c.a, j["B"] = c.b, j["C"] = c.c;
+      if (c.form == "antoine") {
+        // A "vapour_pressure" entry gives its range in its own temperature unit.
+        j["P_unit"] = "bar", j["T_unit"] = "C";
+        j["T_range"] = {c.t_min - 273.15, c.t_max - 273.15};
+      } else {
+        j["D"] = c.d, j["E"] = c.e;
+        j["T_range"] = {c.t_min, c.t_max};
+      }
+      j["source"] = c.source, j["T_boil"] = c.t_boil, j["T_boil_source"] = c.t_boil_source;
       out.push_back(j.dump());
     }
     return out;

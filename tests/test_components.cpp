@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,13 +48,49 @@ TEST(Components, EveryVapourPressureGivesTheNormalBoilingPoint) {
     EXPECT_LT(c.t_min, c.t_boil);
     EXPECT_LT(c.t_boil, c.t_max);
     const double t = c.t_boil;
-    const double by_hand = std::exp(c.a + c.b / t + c.c * std::log(t) + c.d * std::pow(t, c.e));
+    const double by_hand =
+        c.form == "antoine"
+            ? 1e5 * std::pow(10.0, c.a - c.b / (t - 273.15 + c.c))
+            : std::exp(c.a + c.b / t + c.c * std::log(t) + c.d * std::pow(t, c.e));
     const corvane::VapourPressure p = c.vapour_pressure();
     EXPECT_NEAR(p.pressure(t) / by_hand, 1.0, 1e-14);
     EXPECT_NEAR(p.pressure(t) / 101325.0, 1.0, 0.035);
     ASSERT_TRUE(p.validity().has_value());
     EXPECT_EQ(*p.validity(), std::make_pair(c.t_min, c.t_max));
   }
+}
+
+TEST(Components, PerryRowsAgreeWithPolingsCorrelationsAtTheBoilingPoint) {
+  // An independent source: at the boiling point, within 1.5 % (the largest spread, 1.3 %,
+  // is 1-hexanol's).
+  std::ifstream in(std::string(CORVANE_SOURCE_DIR) + "/tests/data/poling_antoine.tsv");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int compared = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    std::string name;
+    double a = 0, b = 0, c = 0, t_min = 0, t_max = 0;
+    std::getline(row, name, '\t');
+    row >> a >> b >> c >> t_min >> t_max;
+    SCOPED_TRACE(name);
+    const BundledComponent* bundled = corvane::find_component(name);
+    ASSERT_NE(bundled, nullptr);
+    const double t = bundled->t_boil;
+    ASSERT_TRUE(t_min <= t && t <= t_max);
+    const double ratio = bundled->vapour_pressure().pressure(t) / std::pow(10.0, a - b / (t + c));
+    if (bundled->form == "antoine") {
+      // The rows taken from Poling: the same correlation in bar and degC, and the same range.
+      EXPECT_NEAR(ratio, 1.0, 1e-12);
+      EXPECT_NEAR(bundled->t_min, t_min, 1e-12);
+      EXPECT_NEAR(bundled->t_max, t_max, 1e-12);
+    } else {
+      EXPECT_NEAR(ratio, 1.0, 0.015);
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 50);
 }
 
 TEST(Components, FoundByNameAliasOrCasWithoutRegardToCase) {
@@ -72,6 +110,11 @@ TEST(Components, FoundByNameAliasOrCasWithoutRegardToCase) {
   EXPECT_EQ(water->e, 2.0);
   EXPECT_EQ(water->t_max, 647.096);
   EXPECT_EQ(water->t_boil, 373.124);
+  // Poling's Antoine form for 2-propanol: log10(P/bar) = 5.24268 - 1580.92/(t/degC + 219.61).
+  const BundledComponent* ipa = corvane::find_component("isopropanol");
+  ASSERT_NE(ipa, nullptr);
+  EXPECT_EQ(ipa->form, "antoine");
+  EXPECT_DOUBLE_EQ(ipa->vapour_pressure().pressure(353.15), 1e5 * std::pow(10.0, 5.24268 - 1580.92 / (80.0 + 219.61)));
 }
 
 const char* const kModel = R"("model": "unifac", "components": ["acetone", "methanol"],
@@ -153,6 +196,20 @@ TEST(Components, NamesThatAreNoBundledComponentAreRefused) {
 
 TEST(Components, CInterface) {
   ASSERT_EQ(corvane_component_count(), static_cast<int64_t>(corvane::bundled_components().size()));
+  // An Antoine row's entry, range in its own unit.
+  const auto octanol = nlohmann::json::parse(corvane_component_json(corvane_component_find("1-octanol")));
+  EXPECT_EQ(octanol.at("form"), "antoine");
+  EXPECT_EQ(octanol.at("P_unit"), "bar");
+  EXPECT_EQ(octanol.at("T_unit"), "C");
+  EXPECT_FALSE(octanol.contains("D"));
+  nlohmann::json oct_entry = octanol;
+  for (const char* k : {"name", "aliases", "CAS", "source", "T_boil", "T_boil_source"}) oct_entry.erase(k);
+  const corvane::VapourPressure oct = corvane::VapourPressure::from_json(oct_entry.dump());
+  const corvane::VapourPressure bundled_oct = corvane::find_component("1-octanol")->vapour_pressure();
+  EXPECT_DOUBLE_EQ(oct.pressure(450.0), bundled_oct.pressure(450.0));
+  ASSERT_TRUE(oct.validity().has_value());
+  EXPECT_NEAR(oct.validity()->first, 368.8, 1e-9);
+  EXPECT_NEAR(oct.validity()->second, 495.15, 1e-9);
   const int64_t i = corvane_component_find("TOLUENE");
   ASSERT_GE(i, 0);
   EXPECT_EQ(corvane_component_find("no such thing"), -1);

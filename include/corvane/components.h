@@ -15,8 +15,9 @@ extern "C" {
 /* The number of bundled components. */
 int64_t corvane_component_count(void);
 /* Component i (0-based) as the JSON text of a "vapour_pressure" entry with its data:
- * {"name", "aliases", "CAS", "form": "dippr101", "A".."E", "T_range": [T_min, T_max] (K),
- *  "source", "T_boil" (K), "T_boil_source"}; NULL out of range. */
+ * {"name", "aliases", "CAS", "form": "dippr101", "A".."E", "T_range": [T_min, T_max] (K), or
+ *  "form": "antoine", "A".."C", "P_unit": "bar", "T_unit": "C", "T_range" (degC); "source",
+ *  "T_boil" (K), "T_boil_source"}; NULL out of range. */
 const char *corvane_component_json(int64_t i);
 /* The index of the component whose name, alias or CAS number is `name` (case ignored), or
  * -1. */

@@ -2,7 +2,7 @@
 // by name (data/components/vapour_pressure.tsv, compiled into the model layer).
 //
 //   const corvane::BundledComponent* c = corvane::find_component("Ethanol");
-//   corvane::VapourPressure p = c->vapour_pressure();   // DIPPR 101, valid T_min..T_max
+//   corvane::VapourPressure p = c->vapour_pressure();   // valid T_min..T_max
 //   double p_boil = p.pressure(c->t_boil);              // about 101325 Pa
 //
 // A VLE case may leave out the "vapour_pressure" of a component named here, or give the
@@ -22,7 +22,9 @@ struct BundledComponent {
   std::string name;
   std::vector<std::string> aliases;
   std::string cas;
-  // ln(P/Pa) = a + b/T + c ln T + d T^e (DIPPR 101), T in K, from t_min to t_max.
+  // form "dippr101": ln(P/Pa) = a + b/T + c ln T + d T^e, T in K; form "antoine":
+  // log10(P/bar) = a - b/(t/degC + c) (d and e 0). Valid from t_min to t_max (K).
+  std::string form;
   double a = 0, b = 0, c = 0, d = 0, e = 0;
   double t_min = 0, t_max = 0;
   std::string source;

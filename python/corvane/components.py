@@ -32,8 +32,9 @@ def _lib():
 
 
 def components():
-    """Every bundled component as a dict: name, aliases, CAS, form ("dippr101"), A..E,
-    T_range [K, K], source, T_boil (K), T_boil_source."""
+    """Every bundled component as a dict: name, aliases, CAS, form ("dippr101": A..E, or
+    "antoine": A..C with P_unit "bar" and T_unit "C"),
+    T_range (in the T unit), source, T_boil (K), T_boil_source."""
     L = _lib()
     return [json.loads(L.corvane_component_json(i).decode()) for i in range(L.corvane_component_count())]
 
