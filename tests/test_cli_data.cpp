@@ -84,6 +84,35 @@ TEST(CliComponents, ListShowAndJson) {
   EXPECT_EQ(unknown.err, "corvane: no bundled component is named 'ethanl' (corvane components lists them)\n");
 }
 
+TEST(CliSigmaProfiles, CaseFilesReadProfilesAndNameTheLineOfAFault) {
+  // corvane eval on a case whose profiles come from a folder beside it: the results of the
+  // inline example, and a profile that does not fit named by file and line.
+  const fs::path dir = fs::temp_directory_path() / ("corvane_cli_sigma_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(std::string(CORVANE_SOURCE_DIR) + "/examples/profiles", dir / "profiles");
+  fs::copy(std::string(CORVANE_SOURCE_DIR) + "/examples/cosmosac_profile_files.json", dir / "case.json");
+  const Outcome files = run("eval --json '" + (dir / "case.json").string() + "'");
+  const Outcome inline_case =
+      run("eval --json '" + std::string(CORVANE_SOURCE_DIR) + "/examples/cosmosac_illustrative_binary.json'");
+  ASSERT_EQ(files.status, 0) << files.err;
+  ASSERT_EQ(inline_case.status, 0) << inline_case.err;
+  EXPECT_EQ(nlohmann::json::parse(files.out).at("components"),
+            nlohmann::json::parse(inline_case.out).at("components"));
+
+  std::string text = slurp(dir / "profiles" / "polar.tsv");
+  const auto at = text.find("-0.015\t");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 6, "-0.0155");
+  std::ofstream(dir / "profiles" / "polar.tsv") << text;
+  const Outcome bad = run("eval '" + (dir / "case.json").string() + "'");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "corvane: " + (dir / "case.json").string() + ": sigma profile of 'polar': " +
+                         (dir / "profiles" / "polar.tsv").string() +
+                         ":15: sigma = -0.0155 is not on the grid of the model: sigma_k = (k - 26)/1000 e/A^2\n");
+  fs::remove_all(dir);
+}
+
 bool python_has_rdkit() {
   return std::system("'" CORVANE_PYTHON "' -c 'import rdkit' >/dev/null 2>&1") == 0;
 }
