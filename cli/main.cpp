@@ -5,7 +5,8 @@
 // but the routine reported a problem, or a requested value is not finite or was not
 // computed (the results are printed, the problems named on standard error), or `vle` found
 // no solution (bubble or dew point, azeotrope search, flash); 4 `vle --plot` could not write
-// the plot (the results are printed).
+// the plot (the results are printed), or `groups` could not run python3, the package or RDKit
+// (2 for a SMILES string it refuses, or an unknown `components` name).
 #include <iostream>
 #include <optional>
 #include <set>
