@@ -129,7 +129,7 @@ class GroupsTest(unittest.TestCase):
 
     def test_dortmund_differences(self):
         # The Dortmund form by its own groups: alcohols by the carbon they sit on, cycloalkane
-        # carbons; everything else as in the original form.
+        # carbons; the rest as in the original form.
         cases = [("CCO", {"CH3": 1, "CH2": 1, "OH(P)": 1}),
                  ("CC(C)O", {"CH3": 2, "CH": 1, "OH(S)": 1}),
                  ("CC(C)(C)O", {"CH3": 3, "C": 1, "OH(T)": 1}),
@@ -142,9 +142,19 @@ class GroupsTest(unittest.TestCase):
             with self.subTest(smiles=smiles), warnings.catch_warnings():
                 warnings.simplefilter("ignore")
                 self.assertEqual(corvane.groups(smiles, form="dortmund"), expected)
+        # Ring ethers have no Dortmund rule yet: refused with the atom.
         with self.assertRaises(corvane.Error) as e:
-            corvane.groups("c1ccncc1", form="dortmund")
-        self.assertEqual(str(e.exception), "no dortmund UNIFAC subgroup covers atom N4 of 'c1ccncc1'")
+            corvane.groups("C1CCOC1", form="dortmund")
+        self.assertEqual(str(e.exception), "no dortmund UNIFAC subgroup covers atom O4 of 'C1CCOC1'")
+
+    def test_published_dortmund_assignments(self):
+        rows = published("dortmund")
+        self.assertGreaterEqual(len(rows), 40)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            for where, smiles, expected in rows:
+                with self.subTest(file=where, smiles=smiles):
+                    self.assertEqual(corvane.groups(smiles, form="dortmund"), expected)
 
     def test_refusals_and_unknown_subgroups(self):
         for smiles, message in [
