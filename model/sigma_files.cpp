@@ -169,6 +169,8 @@ void text_header_line(const std::string& origin, const std::string& raw, std::si
 }  // namespace
 
 SigmaProfile parse_profile_text(std::string_view text, const std::string& origin) {
+  // A byte-order mark that some editors write before the first line.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string> lines;
   {
     std::string cur;

@@ -83,6 +83,9 @@ TEST(SigmaFiles, TextFormAreasAndProbabilities) {
   EXPECT_EQ(p.area, 80.0);
   for (int k = 0; k < 51; ++k) EXPECT_EQ(p.total[static_cast<std::size_t>(k)], k % 10 == 0 && k < 40 ? 20.0 : 0.0) << k;
 
+  // A byte-order mark before the first header line is not part of its key.
+  EXPECT_EQ(corvane::parse_sigma_profile("\xEF\xBB\xBF" + areas, "bom.tsv").volume, 55.5);
+
   // A grid wider than the model's with zero area outside it: the model's 51 points.
   std::string wide = "# area: 51\n-0.0270\t0\n-0.0260\t0\n" + rows([](int) { return 1.0; }) +
                      "0.0260\t0\n";
