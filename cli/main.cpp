@@ -5,7 +5,8 @@
 // but the routine reported a problem, or a requested value is not finite or was not
 // computed (the results are printed, the problems named on standard error), or `vle` found
 // no solution (bubble or dew point, azeotrope search, flash); 4 `vle --plot` could not write
-// the plot (the results are printed).
+// the plot (the results are printed), or `groups` could not run python3, the package or RDKit
+// (2 for a SMILES string it refuses, or an unknown `components` name).
 #include <iostream>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "case.hpp"
+#include "data_commands.hpp"
 #include "corvane/model.hpp"
 #include "estimate.hpp"
 #include "eval.hpp"
@@ -96,6 +98,21 @@ int main(int argc, char** argv) {
   screen->add_flag("--csv", as_csv, "print the table as CSV");
   screen->add_option("--threads", screen_threads, "threads to evaluate on (default 0: every core)");
 
+  std::string component_name;
+  CLI::App* components = app.add_subcommand(
+      "components", "List the bundled vapour pressures of common components, or show one");
+  components->add_option("name", component_name, "a component's name, alias or CAS number");
+  components->add_flag("--json", as_json, "print as JSON");
+
+  std::string smiles, group_form = "original", group_name;
+  CLI::App* groups = app.add_subcommand(
+      "groups", "UNIFAC subgroups of a molecule from its SMILES string (needs python3-rdkit)");
+  groups->add_option("smiles", smiles, "the molecule as a SMILES string (one argument)")->required();
+  groups->add_option("--form", group_form, "original (default) or dortmund")
+      ->check(CLI::IsMember({"original", "dortmund"}));
+  groups->add_option("--name", group_name, "the component's name in the --json fragment (default: the SMILES)");
+  groups->add_flag("--json", as_json, "print the UFGRP entry of a case's parameters");
+
   // A first word that is neither an option nor a command: say so plainly.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];
@@ -138,6 +155,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (*components) return run_components(component_name, as_json, std::cout, std::cerr);
+  if (*groups) return run_groups(smiles, group_form, group_name, as_json, argv[0], std::cout, std::cerr);
   if (*vle) {
     if (as_json && as_csv) {
       std::cerr << "corvane: --json and --csv exclude each other\n";

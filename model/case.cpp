@@ -12,6 +12,8 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "sigma_files.hpp"
+
 namespace corvane::model {
 namespace {
 
@@ -191,7 +193,8 @@ Case parse_model(const nlohmann::json& j, const std::string& file) {
   if (!j.is_object()) throw CaseError("the case must be a JSON object");
   static const std::set<std::string> known = {"model", "T", "components", "x", "parameters",
                                               "options", "compute", "diagnostic_level",
-                                              "iprint", "description", "source"};
+                                              "iprint", "description", "source",
+                                              "sigma_profiles"};
   for (const auto& [key, value] : j.items()) {
     if (!known.count(key)) throw CaseError("unknown key '" + excerpt_text(key) + "'", key);
   }
@@ -226,6 +229,7 @@ Case parse_model(const nlohmann::json& j, const std::string& file) {
   }
   if (j.contains("diagnostic_level")) c.diagnostic_level = integer(j.at("diagnostic_level"), "diagnostic_level");
   if (j.contains("iprint")) c.iprint = integer(j.at("iprint"), "iprint");
+  if (j.contains("sigma_profiles")) apply_sigma_profiles(c, j.at("sigma_profiles"));
   return c;
 }
 

@@ -3,6 +3,7 @@
 #include "corvane/vle.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "case.hpp"
+#include "corvane/components.hpp"
 #include "corvane/lle.hpp"
 #include "vle_detail.hpp"
 
@@ -209,9 +211,50 @@ VapourPressure correlation_from(const nlohmann::json& j, const std::string& labe
   return *p;
 }
 
+// " (did you mean the bundled component 'ethanol'?)" for the bundled component whose name
+// or alias is nearest a name of at least 4 characters, within two edits (case ignored);
+// else nothing.
+std::string near_miss(const std::string& name) {
+  auto lower = [](std::string t) {
+    std::transform(t.begin(), t.end(), t.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return t;
+  };
+  auto distance = [](const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t k = 0; k <= b.size(); ++k) row[k] = k;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      std::size_t diag = row[0];
+      row[0] = i;
+      for (std::size_t k = 1; k <= b.size(); ++k) {
+        const std::size_t up = row[k];
+        row[k] = std::min({row[k] + 1, row[k - 1] + 1, diag + (a[i - 1] == b[k - 1] ? 0 : 1)});
+        diag = up;
+      }
+    }
+    return row[b.size()];
+  };
+  const std::string key = lower(name);
+  if (key.size() < 4) return {};
+  const BundledComponent* best = nullptr;
+  std::size_t best_distance = 3;
+  for (const auto& c : bundled_components()) {
+    std::vector<std::string> names = c.aliases;
+    names.insert(names.begin(), c.name);
+    for (const auto& n : names) {
+      const std::size_t d = distance(key, lower(n));
+      if (d < best_distance) best = &c, best_distance = d;
+    }
+  }
+  return best == nullptr ? std::string()
+                         : " (did you mean the bundled component '" + best->name + "'?)";
+}
+
+// A string in place of a correlation names a bundled component; with by_name (a case file),
+// a component left out takes the bundled correlation of its own name.
 std::vector<VapourPressure> correlations_from(const nlohmann::json& j,
                                               const std::vector<std::string>& components,
-                                              const std::string& origin) {
+                                              const std::string& origin, bool by_name) {
   if (!j.is_object())
     bad(origin + ": \"vapour_pressure\" must be an object with one correlation per component",
         "vapour_pressure");
@@ -221,13 +264,36 @@ std::vector<VapourPressure> correlations_from(const nlohmann::json& j,
           "vapour_pressure." + key);
   std::vector<VapourPressure> out;
   for (const auto& name : components) {
-    if (!j.contains(name))
-      bad(origin + ": vapour_pressure has no correlation for '" + name + "'",
-          "vapour_pressure." + name);
+    if (!j.contains(name)) {
+      const BundledComponent* c = by_name ? find_component(name) : nullptr;
+      if (c == nullptr)
+        bad(origin + ": vapour_pressure has no correlation for '" + name + "'" +
+                (by_name ? near_miss(name) : std::string()),
+            "vapour_pressure." + name);
+      out.push_back(c->vapour_pressure());
+      continue;
+    }
+    if (j.at(name).is_string()) {
+      const std::string wanted = j.at(name).get<std::string>();
+      const BundledComponent* c = find_component(wanted);
+      if (c == nullptr)
+        bad(origin + ": vapour_pressure." + name + " names '" + model::excerpt_text(wanted) +
+                "', which is no bundled component" + near_miss(wanted),
+            "vapour_pressure." + name);
+      out.push_back(c->vapour_pressure());
+      continue;
+    }
     out.push_back(correlation_from(j.at(name), origin + ": vapour_pressure." + name,
                                    "vapour_pressure." + name));
   }
   return out;
+}
+
+// Whether every component has a bundled vapour pressure (a case may then leave out
+// "vapour_pressure").
+bool all_bundled(const std::vector<std::string>& components) {
+  return std::all_of(components.begin(), components.end(),
+                     [](const std::string& n) { return find_component(n) != nullptr; });
 }
 
 }  // namespace
@@ -250,7 +316,7 @@ std::vector<VapourPressure> vapour_pressures_from_json(std::string_view text,
   } catch (const model::CaseError& e) {
     bad(std::string("vapour_pressure: ") + e.what(), "vapour_pressure");
   }
-  return correlations_from(j, components, "vapour_pressure");
+  return correlations_from(j, components, "vapour_pressure", false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -841,15 +907,24 @@ VleCase parse_vle_case(std::string_view text, const std::string& origin) {
                          ? &j.at("vle").at("type") : nullptr;
   const bool liquid_liquid = type != nullptr && type->is_string() &&
                              (*type == "lle" || *type == "binodal" || *type == "tie_lines");
-  if (!j.contains("vapour_pressure") && !liquid_liquid)
+  // Without "vapour_pressure", the bundled correlations of the components' names serve when
+  // there is one for every component.
+  std::vector<std::string> names;
+  if (j.contains("components") && j.at("components").is_array())
+    for (const auto& v : j.at("components"))
+      if (v.is_string()) names.push_back(v.get<std::string>());
+  const bool bundled = !j.contains("vapour_pressure") && !names.empty() && all_bundled(names);
+  if (!j.contains("vapour_pressure") && !bundled && !liquid_liquid)
     bad(origin + ": missing \"vapour_pressure\" (one correlation per component)", "vapour_pressure");
   nlohmann::json model_part = j;
   model_part.erase("vapour_pressure");
   model_part.erase("vle");
   const Model m = Model::from_json(model_part.dump(), origin);
   std::optional<VleSystem> system;
-  if (j.contains("vapour_pressure"))
-    system.emplace(m, correlations_from(j.at("vapour_pressure"), m.components(), origin));
+  if (j.contains("vapour_pressure") || bundled)
+    system.emplace(m, correlations_from(j.contains("vapour_pressure") ? j.at("vapour_pressure")
+                                                                       : nlohmann::json::object(),
+                                        m.components(), origin, true));
   VleCase c{origin, std::move(system), std::nullopt, m.warnings(), m};
   if (j.contains("vle")) c.request = request_from(j.at("vle"), m.size(), origin, c.warnings);
   return c;

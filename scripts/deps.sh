@@ -11,11 +11,12 @@ packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libeigen3-dev nloh
 # ThreadSanitizer stages of scripts/test.sh.
 packages+=(clang libclang-rt-dev)
 # The test command also builds programs against the installed package with pkg-config and
-# gfortran.
+# gfortran, and runs corvane groups, whose SMILES reading needs RDKit (optional otherwise).
 if [ "${1:-}" = "--test" ]; then
   packages+=(pkg-config gfortran)
-  # The screening tests: a local Dask cluster, and the table as a pandas DataFrame.
-  packages+=(python3-dask python3-distributed python3-pandas)
+  # The screening tests: a local Dask cluster, and the table as a pandas DataFrame. The
+  # groups-from-SMILES tests: RDKit.
+  packages+=(python3-dask python3-distributed python3-pandas python3-rdkit)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -32,6 +32,9 @@
 //    "T_range": [273.16, 647.1]}
 //       ln(P/Pa) = A + B/T + C ln T + D T^E with T in K (all five coefficients required);
 //       T_range (optional) in K.
+// In place of a correlation, a string names a bundled component (corvane/components.hpp,
+// docs/components.md): {"EtOH": "ethanol"}. A case file may also leave out the correlation of
+// a component named there, or "vapour_pressure" altogether when every component is.
 // Outside T_range a correlation is extrapolated and each result says so in its warnings;
 // a bubble temperature or Txy sweep also warns of a P outside the vapour pressures that a
 // correlation gives over its T_range.

@@ -24,6 +24,10 @@ library (ctypes).
     corvane.plot.binodal(b, "tx.svg"); corvane.plot.ternary(t, "ternary.svg")
     s = corvane.screen("examples/screen_cosmosac_illustrative.json")  # s["ln_gamma_inf"], ...
     corvane.screen(case, client=dask_client)           # on a Dask cluster; s.to_pandas()
+    p = corvane.read_sigma_profile("examples/profiles/polar.tsv")  # p.total, p.volume (A^3)
+    corvane.component("MEK")["T_boil"]                 # bundled data: 352.75 K; a VLE case may
+                                                       # leave out the vapour pressures of these
+    corvane.groups("CCO")                              # UNIFAC subgroups (needs python3-rdkit)
 
 Units: T in K, P in Pa, d ln gamma/dT in 1/K, GE and HE in J/mol, SE in J/(mol K).
 Arrays come back as numpy arrays. Errors raise corvane.Error (corvane.NoSolution when there
@@ -36,6 +40,10 @@ from .core import (Error, NoSolution, Model, Result, Batch, Excess, VleSystem, B
                    Azeotrope, Flash, Sweep, Stability, LiquidPhase, SplitLiquid, Binodal, TieLines, binodal,
                    tie_lines, antoine, dippr101, models, version, gas_constant)
 from .screen import Screen, ScreenError, screen
+from .profiles import SigmaProfile, read_sigma_profile, find_sigma_profile
+from .components import component, components
+from .groups import groups, group_assignment
+from .groups import rules as groups_rules, table_subgroups as groups_table_subgroups
 
 
 def __getattr__(name):
@@ -53,3 +61,5 @@ __all__ = ["Error", "NoSolution", "Model", "Result", "Batch", "Excess", "VleSyst
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
            "GAS_CONSTANT", "gas_constant", "plot", "screen", "Screen", "ScreenError"]
+__all__ += ["SigmaProfile", "read_sigma_profile", "find_sigma_profile", "component", "components",
+            "groups", "group_assignment", "groups_rules", "groups_table_subgroups"]

@@ -1,5 +1,5 @@
 """Loading of the model layer's shared library and the C signatures (corvane/model.h,
-corvane/vle.h, corvane/lle.h)."""
+corvane/vle.h, corvane/lle.h, corvane/sigma_profile.h, corvane/components.h)."""
 import ctypes
 import os
 
@@ -76,6 +76,12 @@ def lib():
         c_double_p, c_double_p, c_double_p, c_int_p, cp, sz)
     sig("corvane_model_evaluate_many", ctypes.c_int, vp, i64, c_double_p, c_double_p, c_double_p,
         c_double_p, c_int_p, ctypes.c_int, cp, sz)
+    sig("corvane_sigma_profile_read", ctypes.c_int, cp, c_double_p, c_double_p, c_double_p,
+        c_double_p, cp, sz)
+    sig("corvane_sigma_profile_find", ctypes.c_int, cp, cp, cp, sz, cp, sz)
+    sig("corvane_component_count", i64)
+    sig("corvane_component_json", cp, i64)
+    sig("corvane_component_find", i64, cp)
     sig("corvane_model_excess", ctypes.c_int, vp, dbl, c_double_p, c_double_p, cp, sz)
     sig("corvane_vle_from_json", vp, cp, cp, sz)
     sig("corvane_vle_from_file", vp, cp, cp, sz)

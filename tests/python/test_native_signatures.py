@@ -10,7 +10,9 @@ import unittest
 
 from corvane import _native
 
-_HEADERS = ("model.h", "vle.h", "lle.h", "fit.h", "screen.h", "sigma.h")
+# The C headers of the model layer: every header but the library's, the host's and the
+# reference host's own.
+_NOT_BOUND = ("corvane.h", "host.h", "reference_host.h")
 
 
 def _include_dir():
@@ -18,6 +20,11 @@ def _include_dir():
     if not src:
         raise unittest.SkipTest("CORVANE_SOURCE_DIR is not set (the suite's ctest sets it)")
     return os.path.join(src, "include", "corvane")
+
+
+def _headers(inc):
+    return sorted(p for p in glob.glob(os.path.join(inc, "*.h"))
+                  if os.path.basename(p) not in _NOT_BOUND)
 
 
 def _prototypes(paths):
@@ -68,7 +75,7 @@ def _ctype(decl, is_result=False):
 class NativeSignatures(unittest.TestCase):
     def test_every_bound_function_matches_its_prototype(self):
         inc = _include_dir()
-        paths = [os.path.join(inc, h) for h in _HEADERS if os.path.exists(os.path.join(inc, h))]
+        paths = _headers(inc)
         protos = _prototypes(paths)
         _native.lib()
         self.assertGreater(len(_native.SIGNATURES), 20)
@@ -85,7 +92,7 @@ class NativeSignatures(unittest.TestCase):
     def test_every_declared_function_is_bound(self):
         # What C offers, Python offers too.
         inc = _include_dir()
-        paths = [os.path.join(inc, h) for h in _HEADERS if os.path.exists(os.path.join(inc, h))]
+        paths = _headers(inc)
         _native.lib()
         missing = sorted(set(_prototypes(paths)) - set(_native.SIGNATURES))
         self.assertEqual(missing, [], "declared in the headers, not bound by the package")
