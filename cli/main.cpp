@@ -6,6 +6,7 @@
 // computed (the results are printed, the problems named on standard error), or `vle` found
 // no solution (bubble or dew point, azeotrope search, flash); 4 `vle --plot` could not write
 // the plot (the results are printed).
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -15,8 +16,10 @@
 
 #include "case.hpp"
 #include "corvane/model.hpp"
+#include "corvane/fit.hpp"
 #include "estimate.hpp"
 #include "eval.hpp"
+#include "fit.hpp"
 #include "registry.hpp"
 #include "vle.hpp"
 
@@ -73,6 +76,15 @@ int main(int argc, char** argv) {
                   "write the diagram of a sweep, binodal or tie lines to FILE (.svg or .png; needs "
                   "python3-matplotlib)");
 
+  std::string eval_case_out, vle_case_out;
+  CLI::App* fit = app.add_subcommand(
+      "fit", "Fit model parameters to measured Txy, Pxy, activity-coefficient, HE or tie-line data");
+  fit->add_option("case", case_file, "fit case (JSON) with fit and data")->required();
+  fit->add_flag("--json", as_json, "print the result as JSON");
+  fit->add_option("--plot", plot_file, "write the data against the fitted model to FILE (.svg or .png; needs python3-matplotlib)");
+  fit->add_option("--eval-case", eval_case_out, "write the fitted model as a case for corvane eval to FILE");
+  fit->add_option("--vle-case", vle_case_out, "write the fitted model as a case for corvane vle to FILE");
+
   // A first word that is neither an option nor a command: say so plainly.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];
@@ -103,7 +115,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (app.get_subcommands().empty()) {
-    std::cerr << "corvane: a command is required (eval, models, estimate, vle; see corvane --help)\n";
+    std::cerr << "corvane: a command is required (eval, models, estimate, vle, fit; see corvane --help)\n";
     return kUsage;
   }
 
@@ -162,6 +174,52 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
       return kBadCase;
+    }
+  }
+  if (*fit) {
+    std::optional<corvane::FitProblem> problem;
+    try {
+      problem.emplace(corvane::FitProblem::from_file(case_file));  // its errors name the file
+    } catch (const std::exception& e) {
+      std::cerr << "corvane: " << e.what() << '\n';
+      return kBadCase;
+    }
+    try {
+      const corvane::FitResult r = corvane::fit(*problem);
+      const nlohmann::json j = nlohmann::json::parse(corvane::fit_json(*problem, r));
+      if (as_json)
+        std::cout << j.dump(2) << '\n';
+      else
+        print_fit_table(std::cout, j);
+      for (const auto& w : r.warnings) std::cerr << "corvane: " << case_file << ": warning: " << w << '\n';
+      for (const auto& [file, text] : {std::pair{eval_case_out, r.fitted_case}, std::pair{vle_case_out, r.fitted_vle_case}}) {
+        if (file.empty()) continue;
+        if (text.empty()) {
+          std::cerr << "corvane: " << case_file << ": no case for corvane vle (no vapour pressures and no tie lines)\n";
+          return kProblems;
+        }
+        std::ofstream out(file);
+        out << text << '\n';
+        if (!out.flush()) {
+          std::cerr << "corvane: " << case_file << ": cannot write " << file << '\n';
+          return kProblems;
+        }
+      }
+      if (!plot_file.empty()) {
+        std::cout.flush();
+        std::string why;
+        if (plot_fit(j, plot_file, argv[0], why) != 0) {
+          std::cerr << "corvane: " << case_file << ": no plot written: " << why << '\n';
+          return kNoPlot;
+        }
+      }
+      return 0;
+    } catch (const corvane::ModelError& e) {
+      std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
+      return kProblems;
+    } catch (const std::exception& e) {
+      std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
+      return kProblems;
     }
   }
   try {
