@@ -463,3 +463,25 @@ TEST(Fit, PublishedEthanolWaterTxy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Published Wilson parameters of methanol + water (Smith, Van Ness and Abbott, Table 12.5)
+// against a fit to the Pxy data of Kurihara et al. at 333.15 K: the fit's objective is at
+// least as low, and each published value lies within two standard errors of the fitted one.
+TEST(Fit, PublishedMethanolWaterPxyAgainstPublishedWilsonParameters) {
+  const auto p = corvane::FitProblem::from_file(kSource + "/examples/fit_methanol_water_wilson.json");
+  const std::vector<double> published = {-107.38 / 1.98720, -469.55 / 1.98720};
+  std::vector<double> r;
+  p.residuals(published, r);
+  double at_published = 0;
+  for (const double v : r) at_published += v * v;
+  const auto f = corvane::fit(p);
+  EXPECT_LE(f.objective, at_published);
+  for (std::size_t k = 0; k < 2; ++k)
+    EXPECT_LT(std::abs(f.parameters[k].value - published[k]), 2.0 * f.parameters[k].standard_error) << k;
+  EXPECT_LT(f.mad.at("P%"), 0.5);
+  EXPECT_LT(f.mad.at("y"), 0.005);
+}
+
+}  // namespace
