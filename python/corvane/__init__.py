@@ -20,6 +20,7 @@ library (ctypes).
     m3 = corvane.Model.from_file("examples/lle_water_butanol_cyclohexane_nrtl.json")
     t = corvane.tie_lines(m3, 298.15)                  # t.x_a, t.x_b, t.binodal
     corvane.plot.binodal(b, "tx.svg"); corvane.plot.ternary(t, "ternary.svg")
+    r = corvane.fit.fit("examples/fit_ethanol_water_nrtl.json")   # r.values, r.standard_errors
 
 Units: T in K, P in Pa, d ln gamma/dT in 1/K, GE and HE in J/mol, SE in J/(mol K).
 Arrays come back as numpy arrays. Errors raise corvane.Error (corvane.NoSolution when there
@@ -33,14 +34,15 @@ from .core import (Error, NoSolution, Model, Result, Excess, VleSystem, BubblePo
 
 
 def __getattr__(name):
-    # corvane.plot without importing matplotlib before a plot is asked for.
-    if name == "plot":
+    # corvane.plot without importing matplotlib before a plot is asked for (and corvane.fit
+    # on first use).
+    if name in ("plot", "fit"):
         import importlib
-        return importlib.import_module(__name__ + ".plot")
+        return importlib.import_module(__name__ + "." + name)
     raise AttributeError("module 'corvane' has no attribute %r" % name)
 
 
 __all__ = ["Error", "NoSolution", "Model", "Result", "Excess", "VleSystem", "BubblePoint",
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
-           "GAS_CONSTANT", "plot"]
+           "GAS_CONSTANT", "plot", "fit"]
