@@ -23,7 +23,6 @@ namespace {
 
 using json = nlohmann::json;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 // The residual of a quantity whose calculation failed: far above any sensible fit, so that
 // the minimiser turns back from the step that led there.
 constexpr double kFailed = 1e3;
@@ -175,11 +174,14 @@ FitDataSet read_set(const json& j, std::size_t index, const std::vector<std::str
   };
   switch (s.kind) {
     case FitDataSet::Kind::txy:
-      require("T"), require("x1");
+      // T-x-y, T-x, or x-y (isobaric, no temperatures).
+      require("x1");
+      if (!has("T") && !has("y1")) require("T");
       for (const char* c : {"P", "gamma1", "gamma2", "ln_gamma1", "ln_gamma2", "HE", "x1_I", "x1_II"}) refuse(c);
       break;
     case FitDataSet::Kind::pxy:
-      require("P"), require("x1");
+      require("x1");
+      if (!has("P") && !has("y1")) require("P");
       for (const char* c : {"T", "gamma1", "gamma2", "ln_gamma1", "ln_gamma2", "HE", "x1_I", "x1_II"}) refuse(c);
       break;
     case FitDataSet::Kind::gamma:
@@ -210,7 +212,11 @@ FitDataSet read_set(const json& j, std::size_t index, const std::vector<std::str
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const std::string& name = cols[c];
       if (r[c].is_null()) {
-        if (name == "y1" || name.rfind("gamma", 0) == 0 || name.rfind("ln_gamma", 0) == 0) continue;
+        // Values a point may lack: the vapour, one of the activity coefficients, and the T
+        // of a Txy or the P of a Pxy point (an x-y point).
+        if (name == "y1" || name.rfind("gamma", 0) == 0 || name.rfind("ln_gamma", 0) == 0 ||
+            (name == "T" && s.kind == FitDataSet::Kind::txy) || (name == "P" && s.kind == FitDataSet::Kind::pxy))
+          continue;
         bad(w + ": " + name + " may not be null", w);
       }
       const double v = num(r[c], w + "." + name);
@@ -233,8 +239,12 @@ FitDataSet read_set(const json& j, std::size_t index, const std::vector<std::str
       if (!std::isnan(f) && !(f >= 0 && f <= 1)) bad(w + ": mole fractions must lie in 0..1", w);
     if ((s.kind == FitDataSet::Kind::txy || s.kind == FitDataSet::Kind::pxy) && !(p.x1 > 0 && p.x1 < 1))
       bad(w + ": x1 of a " + std::string(kind_name(s.kind)) + " point must lie strictly between 0 and 1 (pure components carry no information on the mixture)", w);
-    if (!(p.T > 0)) bad(w + ": T must be above 0 K", w);
-    if (s.kind == FitDataSet::Kind::pxy && !(p.P > 0)) bad(w + ": P must be above 0", w);
+    if (s.kind == FitDataSet::Kind::txy && std::isnan(p.T) && std::isnan(p.y1))
+      bad(w + ": a Txy point needs T or y1", w);
+    if (s.kind == FitDataSet::Kind::pxy && std::isnan(p.P) && std::isnan(p.y1))
+      bad(w + ": a Pxy point needs P or y1", w);
+    if (!(p.T > 0) && !(s.kind == FitDataSet::Kind::txy && std::isnan(p.T))) bad(w + ": T must be above 0 K", w);
+    if (s.kind == FitDataSet::Kind::pxy && !(p.P > 0) && !std::isnan(p.P)) bad(w + ": P must be above 0", w);
     if (s.kind == FitDataSet::Kind::tie_lines && p.x1_a == p.x1_b)
       bad(w + ": the two liquids of a tie line must differ", w);
     s.points.push_back(p);
@@ -522,8 +532,14 @@ struct Quantities {
 // gamma ln_gamma1, ln_gamma2 (those given); HE; LLE x1_I, x1_II.
 std::vector<std::string> quantity_names(const FitDataSet& s, const FitPoint& p) {
   switch (s.kind) {
-    case FitDataSet::Kind::txy: return std::isnan(p.y1) ? std::vector<std::string>{"T"} : std::vector<std::string>{"T", "y1"};
-    case FitDataSet::Kind::pxy: return std::isnan(p.y1) ? std::vector<std::string>{"P"} : std::vector<std::string>{"P", "y1"};
+    case FitDataSet::Kind::txy:
+    case FitDataSet::Kind::pxy: {
+      std::vector<std::string> q;
+      const bool txy = s.kind == FitDataSet::Kind::txy;
+      if (!std::isnan(txy ? p.T : p.P)) q.emplace_back(txy ? "T" : "P");
+      if (!std::isnan(p.y1)) q.emplace_back("y1");
+      return q;
+    }
     case FitDataSet::Kind::gamma: {
       std::vector<std::string> q;
       if (!std::isnan(p.ln_gamma[0])) q.push_back("ln_gamma1");
@@ -588,21 +604,25 @@ Quantities calculate(Evaluator& ev, const FitDataSet& s, const FitPoint& p, cons
       const bool txy = s.kind == FitDataSet::Kind::txy;
       auto solve = [&](const Model& mm) {
         const VleSystem sys(mm, pr.vapour_pressures());
-        BubblePoint b = txy ? sys.bubble_temperature(p.P, xs, p.T, bo) : sys.bubble_pressure(p.T, xs, bo);
+        BubblePoint b = txy ? sys.bubble_temperature(p.P, xs, std::isnan(p.T) ? std::optional<double>() : p.T, bo)
+                            : sys.bubble_pressure(p.T, xs, bo);
         ev.evaluations += b.evaluations;
         return b;
       };
       const BubblePoint b = solve(m);
       out.split = b.split;
-      out.values.push_back(txy ? b.T : b.P);
-      if (names.size() > 1) out.values.push_back(b.y[0]);
+      // Rows of the point: the T (or P) when measured, then y1 when measured.
+      const int it = names.front() == "y1" ? -1 : 0;
+      const int iy = names.back() == "y1" ? static_cast<int>(names.size()) - 1 : -1;
+      if (it >= 0) out.values.push_back(txy ? b.T : b.P);
+      if (iy >= 0) out.values.push_back(b.y[0]);
       if (!deriv) break;
       if (b.split) {
         for (std::size_t k = 0; k < np; ++k) {
           const BubblePoint a = solve((*shifted)[k].first), c = solve((*shifted)[k].second);
           const double h2 = 2.0 * (*steps)[k];
-          (*deriv)[0][k] = txy ? (a.T - c.T) / h2 : (a.P - c.P) / h2;
-          if (names.size() > 1) (*deriv)[1][k] = (a.y[0] - c.y[0]) / h2;
+          if (it >= 0) (*deriv)[0][k] = txy ? (a.T - c.T) / h2 : (a.P - c.P) / h2;
+          if (iy >= 0) (*deriv)[static_cast<std::size_t>(iy)][k] = (a.y[0] - c.y[0]) / h2;
         }
         break;
       }
@@ -620,14 +640,14 @@ Quantities calculate(Evaluator& ev, const FitDataSet& s, const FitPoint& p, cons
         for (std::size_t k = 0; k < np; ++k) {
           const double Fk = b.y[0] * g[k][0] + b.y[1] * g[k][1];
           const double dTk = -Fk / FT;
-          (*deriv)[0][k] = dTk;
-          if (names.size() > 1) (*deriv)[1][k] = b.y[0] * (g[k][0] + a[0] * dTk);
+          if (it >= 0) (*deriv)[0][k] = dTk;
+          if (iy >= 0) (*deriv)[static_cast<std::size_t>(iy)][k] = b.y[0] * (g[k][0] + a[0] * dTk);
         }
       } else {
         for (std::size_t k = 0; k < np; ++k) {
           const double dlnP = b.y[0] * g[k][0] + b.y[1] * g[k][1];
-          (*deriv)[0][k] = b.P * dlnP;
-          if (names.size() > 1) (*deriv)[1][k] = b.y[0] * (g[k][0] - dlnP);
+          if (it >= 0) (*deriv)[0][k] = b.P * dlnP;
+          if (iy >= 0) (*deriv)[static_cast<std::size_t>(iy)][k] = b.y[0] * (g[k][0] - dlnP);
         }
       }
       break;

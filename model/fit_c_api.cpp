@@ -71,8 +71,8 @@ std::size_t residual_count(const corvane::FitProblem& p) {
   for (const auto& s : p.data())
     for (const auto& pt : s.points) {
       switch (s.kind) {
-        case corvane::FitDataSet::Kind::txy:
-        case corvane::FitDataSet::Kind::pxy: m += std::isnan(pt.y1) ? 1 : 2; break;
+        case corvane::FitDataSet::Kind::txy: m += !std::isnan(pt.T) + !std::isnan(pt.y1); break;
+        case corvane::FitDataSet::Kind::pxy: m += !std::isnan(pt.P) + !std::isnan(pt.y1); break;
         case corvane::FitDataSet::Kind::gamma: m += !std::isnan(pt.ln_gamma[0]) + !std::isnan(pt.ln_gamma[1]); break;
         case corvane::FitDataSet::Kind::excess_enthalpy: m += 1; break;
         case corvane::FitDataSet::Kind::tie_lines: m += 2; break;

@@ -164,7 +164,7 @@ AreaTest area_test(const FitProblem& pr, std::size_t set) {
   const FitDataSet& s = vle_set(pr, set);
   std::vector<double> x1, l1, l2, T;
   for (const auto& p : s.points) {
-    if (std::isnan(p.y1) || !(p.y1 > 0 && p.y1 < 1)) continue;
+    if (std::isnan(p.y1) || !(p.y1 > 0 && p.y1 < 1) || std::isnan(p.T) || std::isnan(p.P)) continue;
     x1.push_back(p.x1);
     l1.push_back(std::log(p.y1 * p.P / (p.x1 * pr.vapour_pressures()[0].pressure(p.T))));
     l2.push_back(std::log((1.0 - p.y1) * p.P / ((1.0 - p.x1) * pr.vapour_pressures()[1].pressure(p.T))));
@@ -179,6 +179,11 @@ PointTest point_test(const FitProblem& pr, std::size_t set, int terms) {
   if (terms < 1 || terms > 6) throw ModelError("point test: 1 to 6 Redlich-Kister terms", "terms");
   if (s.points.size() <= static_cast<std::size_t>(terms))
     throw ModelError(s.name + ": the point test needs more points than terms", "terms");
+  for (const auto& p : s.points)
+    if (std::isnan(s.kind == FitDataSet::Kind::txy ? p.T : p.P))
+      throw ModelError(s.name + ": the point test needs the measured " +
+                           (s.kind == FitDataSet::Kind::txy ? "T" : "P") + " of every point",
+                       "points");
   RkObjective f(pr, s, terms);
   Eigen::VectorXd a = Eigen::VectorXd::Zero(terms);
   Eigen::LevenbergMarquardt<RkObjective> lm(f);

@@ -139,6 +139,16 @@ std::vector<RoundTrip> round_trips() {
                  {-50.0, 650.0}});
   }
   {
+    // Points without T (x-y) and points without y1 (T-x) in one isobaric set.
+    const auto m = model_of("nrtl", nrtl_parameters(-50.0, 650.0, 0.3));
+    json set = txy_set(m, 101325.0);
+    for (std::size_t i = 0; i < set["points"].size(); ++i) set["points"][i][i % 2 == 0 ? 0 : 2] = nullptr;
+    c.push_back({"nrtl x-y and T-x points",
+                 fit_case("nrtl", nrtl_parameters(0.0, 300.0, 0.3),
+                          {param("NRTLPAR", {"a", "b"}, 2, 0.0), param("NRTLPAR", {"b", "a"}, 2, 300.0)}, {set}),
+                 {-50.0, 650.0}});
+  }
+  {
     const auto m = model_of("nrtl", nrtl_parameters(-50.0, 650.0, 0.35));
     c.push_back({"nrtl Pxy at two T, alpha fitted (one for both pairs)",
                  fit_case("nrtl", nrtl_parameters(0.0, 400.0, 0.3),

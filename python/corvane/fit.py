@@ -237,9 +237,10 @@ def plot(result, file=None):
                          % (s["name"], a["verdict"], s["consistency"]["point"]["verdict"]), fontsize=8)
         elif kind in ("Txy", "Pxy"):
             q = "T" if kind == "Txy" else "P"
-            xm = [p["x1"] for p in pts]
-            ax.plot(xm, [p[q]["measured"] for p in pts], "o", label="x1 measured")
-            ym = [(p["y1"]["measured"], p[q]["measured"]) for p in pts if "y1" in p]
+            xm = [(p["x1"], p[q]["measured"]) for p in pts if isinstance(p.get(q), dict)]
+            ax.plot([v[0] for v in xm], [v[1] for v in xm], "o", label="x1 measured")
+            ym = [(p["y1"]["measured"], p[q]["measured"]) for p in pts
+                  if "y1" in p and isinstance(p.get(q), dict)]
             if ym:
                 ax.plot([v[0] for v in ym], [v[1] for v in ym], "s", label="y1 measured")
             if curve:
