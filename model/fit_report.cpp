@@ -170,7 +170,19 @@ AreaTest area_test(const FitProblem& pr, std::size_t set) {
     l2.push_back(std::log((1.0 - p.y1) * p.P / ((1.0 - p.x1) * pr.vapour_pressures()[1].pressure(p.T))));
     T.push_back(p.T);
   }
-  if (s.kind == FitDataSet::Kind::pxy) T.clear();
+  if (s.kind == FitDataSet::Kind::pxy) {
+    T.clear();
+  } else {
+    // Herington's boiling range is that of the system at P: the pure components' boiling
+    // points (from the correlations) with the measured temperatures (an azeotrope among them).
+    for (const auto& vp : pr.vapour_pressures()) {
+      try {
+        T.push_back(vp.saturation_temperature(s.fixed));
+      } catch (const std::exception&) {
+        // No boiling point at P: the measured range alone.
+      }
+    }
+  }
   return area_test(x1, l1, l2, T);
 }
 

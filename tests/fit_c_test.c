@@ -79,7 +79,8 @@ int main(void) {
   double area[4];
   int consistent = -1;
   if (corvane_fit_area_test(f, 0, area, &consistent, err, sizeof err) != CORVANE_MODEL_OK || consistent != 1 ||
-      fabs(area[1] - 150.0 * (368.65 - 351.3) / 351.3) > 1e-12) {
+      fabs(area[1] - 150.0 * (1730.63 / (8.07131 - log10(760.0)) - 233.426 + 273.15 - 351.3) / 351.3) > 1e-5 ||
+      fabs(area[0] - 100.0 * fabs(area[2] - area[3]) / (area[2] + area[3])) > 1e-12) {
     fprintf(stderr, "area test: %s\n", err);
     failed = 1;
   }

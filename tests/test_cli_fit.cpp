@@ -82,7 +82,7 @@ TEST_F(CliFit, FittedCasesRunInEvalAndVle) {
   const fs::path e = dir_ / "eval.json", v = dir_ / "vle.json";
   const Outcome o = run("fit '" + kExample + "' --eval-case '" + e.string() + "' --vle-case '" + v.string() + "'");
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.out.find("area test: consistent (D = 3.36, J = 7.41, D - J < 10)"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("area test: consistent (D = 3.36, J = 9.33, D - J < 10)"), std::string::npos) << o.out;
   const Outcome ev = run("eval '" + e.string() + "'");
   EXPECT_EQ(ev.status, 0) << ev.err;
   const Outcome vl = run("vle '" + v.string() + "' --json");

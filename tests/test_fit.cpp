@@ -469,7 +469,10 @@ TEST(Fit, PublishedEthanolWaterTxy) {
   EXPECT_LT(f.mad.at("y"), 0.006);
   const auto a = corvane::area_test(p, 0);
   EXPECT_TRUE(a.consistent);
-  EXPECT_NEAR(a.J, 150.0 * (368.65 - 351.3) / 351.3, 1e-12);
+  // J: from the lowest boiling point, the measured azeotrope (351.3 K, below ethanol's 351.4
+  // K), to water's at 1 atm by its Antoine equation.
+  const double water = 1730.63 / (8.07131 - std::log10(760.0)) - 233.426 + 273.15;
+  EXPECT_NEAR(a.J, 150.0 * (water - 351.3) / 351.3, 1e-5);  // the precision of the saturation T
 }
 
 }  // namespace

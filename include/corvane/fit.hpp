@@ -203,7 +203,9 @@ FitResult fit(const FitProblem& problem);
 // Pxy set with y1: ln(gamma1/gamma2) from y_i P = x_i gamma_i Psat_i, integrated over x1 from
 // 0 to 1 by trapezoids through the points (the ends extrapolated linearly from the two
 // nearest points). D = 100 |A+ - A-|/(A+ + A-) with A+ and A- the areas above and below zero;
-// J = 150 |Tmax - Tmin|/Tmin over the set (0 for Pxy). Consistent when D - J < 10.
+// J = 150 (Tmax - Tmin)/Tmin over the boiling temperatures of the system at the set's P (the
+// measured ones and the pure components' from the vapour pressures; 0 for Pxy). Consistent
+// when D - J < 10.
 struct AreaTest {
   std::vector<double> x1, ln_gamma_ratio;  // the points used, sorted by x1
   double area_positive = 0.0, area_negative = 0.0;
@@ -212,8 +214,8 @@ struct AreaTest {
   std::string verdict;
 };
 AreaTest area_test(const FitProblem& problem, std::size_t set);
-// The same from values: ln gamma_i (experimental) at x1, and the boiling range T of an
-// isobaric set (empty for isothermal data).
+// The same from values: ln gamma_i (experimental) at x1, and the boiling temperatures of an
+// isobaric system (J from their range; empty for isothermal data).
 AreaTest area_test(std::vector<double> x1, std::vector<double> ln_gamma1,
                    std::vector<double> ln_gamma2, const std::vector<double>& T_isobaric = {});
 

@@ -95,7 +95,8 @@ class FitTest(unittest.TestCase):
         self.assertEqual(r.correlation[0, 0], 1.0)
         self.assertTrue(all(se > 0 for se in r.standard_errors))
         a = f.area_test(0)
-        self.assertAlmostEqual(a.J, 150 * (368.65 - 351.3) / 351.3, places=10)
+        water = 1730.63 / (8.07131 - math.log10(760.0)) - 233.426 + 273.15  # boils at 1 atm
+        self.assertAlmostEqual(a.J, 150 * (water - 351.3) / 351.3, places=5)
         self.assertAlmostEqual(a.D, 100 * abs(a.area_positive - a.area_negative) / (a.area_positive + a.area_negative),
                                places=10)
         self.assertTrue(a.consistent)
