@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iomanip>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -56,16 +57,21 @@ void print_fit_table(std::ostream& out, const nlohmann::json& r) {
     if (s.contains("P")) out << " at P = " << cell(s.at("P")) << ' ' << s.at("P_unit").get<std::string>();
     if (s.contains("T")) out << " at T = " << cell(s.at("T")) << " K";
     out << "): " << s.at("source").get<std::string>() << '\n';
-    // Columns: the quantities of the first point.
+    // Columns: the quantities measured at any point, in the order they are named.
     std::vector<std::string> qs;
-    for (const auto& [k, v] : s.at("points")[0].items())
-      if (v.is_object()) qs.push_back(k);
+    for (const char* q : {"T", "P", "y1", "ln_gamma1", "ln_gamma2", "HE", "x1_I", "x1_II"})
+      for (const auto& p : s.at("points"))
+        if (p.contains(q) && p.at(q).is_object()) {
+          qs.emplace_back(q);
+          break;
+        }
     out << std::setw(5) << "point" << std::setw(10) << "T/K" << std::setw(9) << "x1";
     for (const auto& q : qs) out << std::setw(13) << (q + " meas") << std::setw(13) << (q + " calc") << std::setw(11) << "dev";
     out << '\n';
     int n = 0;
     for (const auto& p : s.at("points")) {
-      out << std::setw(5) << ++n << std::setw(10) << cell(p.at("T"), 6) << std::setw(9)
+      const nlohmann::json& t = p.at("T");
+      out << std::setw(5) << ++n << std::setw(10) << cell(t.is_object() ? t.at("measured") : t, 6) << std::setw(9)
           << (p.contains("x1") ? cell(p.at("x1"), 4) : "-");
       for (const auto& q : qs) {
         if (!p.contains(q)) {
