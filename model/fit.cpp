@@ -1007,6 +1007,8 @@ FitResult fit(const FitProblem& pr) {
       res.correlation[k * np + l] = cov(K, L) / std::sqrt(cov(K, K) * cov(L, L));
     }
   }
+  if (m == np)
+    res.warnings.push_back("as many measured values as parameters: the fit is exact and gives no standard errors");
   if (singular)
     res.warnings.push_back("the data do not determine every parameter (the Jacobian is singular at the minimum): "
                            "fix one or add data");

@@ -498,3 +498,23 @@ TEST(Fit, PublishedMethanolWaterPxyAgainstPublishedWilsonParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// One published tie line (IUPAC-NIST mutual solubilities of water + 1-butanol at 298.15 K)
+// and two parameters: the fit is exact, and it finds the b12 and b21 that
+// examples/lle_water_butanol_nrtl.json gives to two decimals from the same solubilities.
+TEST(Fit, PublishedWaterButanolTieLine) {
+  const auto f = corvane::fit(corvane::FitProblem::from_file(kSource + "/examples/fit_water_butanol_lle_nrtl.json"));
+  EXPECT_NEAR(f.parameters[0].value, 1531.69, 0.005);
+  EXPECT_NEAR(f.parameters[1].value, -322.20, 0.005);
+  EXPECT_LT(f.objective, 1e-16);
+  EXPECT_TRUE(std::isnan(f.parameters[0].standard_error));
+  EXPECT_EQ(f.warnings.back(), "as many measured values as parameters: the fit is exact and gives no standard errors");
+  const auto m = corvane::Model::from_file(kSource + "/examples/lle_water_butanol_nrtl.json");
+  const auto phases = corvane::lle(m, 298.15, std::vector<double>{0.75, 0.25});
+  EXPECT_NEAR(phases.at(0).x[0], 0.9809, 5e-5);
+  EXPECT_NEAR(phases.at(1).x[0], 0.512, 5e-5);
+}
+
+}  // namespace
