@@ -214,11 +214,10 @@ int main(int argc, char** argv) {
         }
       }
       return 0;
-    } catch (const corvane::ModelError& e) {
-      std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
-      return kProblems;
     } catch (const std::exception& e) {
-      std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
+      // Errors of the model built from the case already name the file.
+      const std::string what = e.what();
+      std::cerr << "corvane: " << (what.rfind(case_file + ": ", 0) == 0 ? "" : case_file + ": ") << what << '\n';
       return kProblems;
     }
   }

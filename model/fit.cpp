@@ -472,7 +472,17 @@ FitProblem FitProblem::from_json(std::string_view text, const std::string& origi
     std::vector<double> starts;
     for (const auto& q : p.parameters_) starts.push_back(q.start);
     const Model check = p.model(starts);
-    (void)check;
+    // HE data need the model's temperature derivative.
+    for (std::size_t k = 0; k < p.data_.size(); ++k) {
+      const auto& s = p.data_[k];
+      if (s.kind != FitDataSet::Kind::excess_enthalpy) continue;
+      const double x[2] = {0.5, 0.5};
+      const Result r = check.run(s.points.front().T, std::span<const double>(x, 2));
+      if (!r.has_derivative)
+        bad("data[" + std::to_string(k) + "]: HE data need d ln gamma/dT, which the model " + p.model_name_ +
+                " does not give",
+            "data[" + std::to_string(k) + "].type");
+    }
   } catch (const ModelError& e) {
     const std::string what = e.what();
     if (what.rfind(origin, 0) == 0) throw;
@@ -927,14 +937,20 @@ FitResult fit(const FitProblem& pr) {
     fs.iterations = static_cast<int>(lm.iterations());
     fs.status = lm_status(status);
     res.evaluations += f.evaluations;
-    std::vector<double> r;
-    res.evaluations += pr.residuals(fs.values, r);
-    double obj = 0;
-    bool any_failed = false;
-    for (const double v : r) obj += v * v, any_failed = any_failed || v == kFailed;
-    fs.objective = obj;
     fs.failed = !converged(status) && status != Eigen::LevenbergMarquardtSpace::TooManyFunctionEvaluation;
-    if (any_failed) fs.status += "; some points could not be calculated";
+    try {
+      std::vector<double> r;
+      res.evaluations += pr.residuals(fs.values, r);
+      double obj = 0;
+      bool any_failed = false;
+      for (const double v : r) obj += v * v, any_failed = any_failed || v == kFailed;
+      fs.objective = obj;
+      if (any_failed) fs.status += "; some points could not be calculated";
+    } catch (const std::exception& e) {
+      // The parameters where the minimiser stopped make no usable model.
+      fs.failed = true;
+      fs.status = std::string("failed: ") + e.what();
+    }
     res.starts.push_back(fs);
   }
 
@@ -1008,7 +1024,7 @@ FitResult fit(const FitProblem& pr) {
     }
   }
   if (m == np)
-    res.warnings.push_back("as many measured values as parameters: the fit is exact and gives no standard errors");
+    res.warnings.push_back("as many measured values as parameters: no standard errors (the residual variance is undefined)");
   if (singular)
     res.warnings.push_back("the data do not determine every parameter (the Jacobian is singular at the minimum): "
                            "fix one or add data");

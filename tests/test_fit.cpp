@@ -510,11 +510,35 @@ TEST(Fit, PublishedWaterButanolTieLine) {
   EXPECT_NEAR(f.parameters[1].value, -322.20, 0.005);
   EXPECT_LT(f.objective, 1e-16);
   EXPECT_TRUE(std::isnan(f.parameters[0].standard_error));
-  EXPECT_EQ(f.warnings.back(), "as many measured values as parameters: the fit is exact and gives no standard errors");
+  EXPECT_EQ(f.warnings.back(), "as many measured values as parameters: no standard errors (the residual variance is undefined)");
   const auto m = corvane::Model::from_file(kSource + "/examples/lle_water_butanol_nrtl.json");
   const auto phases = corvane::lle(m, 298.15, std::vector<double>{0.75, 0.25});
   EXPECT_NEAR(phases.at(0).x[0], 0.9809, 5e-5);
   EXPECT_NEAR(phases.at(1).x[0], 0.512, 5e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// A start whose minimiser ends at parameters the model refuses (a negative activity
+// coefficient of the fixed model) is reported as failed; the fit goes on from the others.
+TEST(Fit, StartsEndingAtRefusedParametersAreReportedAsFailed) {
+  const json c = {{"model", "fixed"},
+                  {"components", {"a", "b"}},
+                  {"parameters", {{"GAMVAL", {{"a", 1.2}, {"b", 1.0}}}}},
+                  {"fit", {{"parameters", {{{"name", "GAMVAL"}, {"component", "a"}}}}, {"starts", 8}}},
+                  {"data", {{{"type", "gamma"}, {"source", "s"}, {"columns", {"T", "x1", "ln_gamma1"}},
+                             {"points", {{300.0, 0.5, std::log(1.5)}, {320.0, 0.2, std::log(1.5)}}}}}}};
+  const auto r = corvane::fit(corvane::FitProblem::from_json(c.dump()));
+  EXPECT_NEAR(r.parameters[0].value, 1.5, 1e-8);
+  int failed = 0;
+  for (const auto& s : r.starts)
+    if (s.failed) {
+      ++failed;
+      EXPECT_EQ(s.status.substr(0, 8), "failed: ") << s.status;
+    }
+  EXPECT_GT(failed, 0);
 }
 
 }  // namespace
