@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -79,15 +81,88 @@ FitDataSet::Kind kind_of(const std::string& s, const std::string& what) {
   bad(what + " must be \"Txy\", \"Pxy\", \"gamma\", \"HE\" or \"LLE\", got \"" + s + "\"", what);
 }
 
-// Reads one data set.
-FitDataSet read_set(const json& j, std::size_t index, const std::vector<std::string>& components) {
+// The rows of a CSV or TSV data file: '#' starts a comment line, fields are separated by
+// tabs (when a line has one) or commas, an empty field or null, NA or nan is a value not
+// measured. The first row is the header of column names when `header` (else a first row
+// that is not numbers is skipped). Each row's line number goes into `lines`.
+json read_table(const std::filesystem::path& file, bool header, std::vector<std::string>& names,
+                std::vector<std::size_t>& lines, const std::string& what) {
+  std::string text;
+  try {
+    text = model::read_file_text(file.string());
+  } catch (const model::CaseError& e) {
+    bad(what + ": " + e.what(), what);
+  }
+  json rows = json::array();
+  std::istringstream in(text);
+  std::string line;
+  bool first = true;
+  for (std::size_t number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    const char sep = line.find('\t') != std::string::npos ? '\t' : ',';
+    std::vector<std::string> fields;
+    std::string f;
+    std::istringstream ls(line);
+    while (std::getline(ls, f, sep)) {
+      const auto a = f.find_first_not_of(" \t"), b = f.find_last_not_of(" \t");
+      fields.push_back(a == std::string::npos ? std::string() : f.substr(a, b - a + 1));
+    }
+    if (!line.empty() && line.back() == sep) fields.emplace_back();
+    json row = json::array();
+    bool numeric = true;
+    for (const auto& v : fields) {
+      if (v.empty() || v == "null" || v == "NA" || v == "nan") {
+        row.push_back(nullptr);
+        continue;
+      }
+      char* end = nullptr;
+      const double d = std::strtod(v.c_str(), &end);
+      if (end != v.c_str() + v.size() || !std::isfinite(d)) {
+        numeric = false;
+        break;
+      }
+      row.push_back(d);
+    }
+    if (first) {
+      first = false;
+      if (header) {
+        names = fields;
+        continue;
+      }
+      if (!numeric) continue;
+    }
+    if (!numeric)
+      bad(what + " line " + std::to_string(number) + ": a value is not a number", what);
+    rows.push_back(row);
+    lines.push_back(number);
+  }
+  return rows;
+}
+
+// Reads one data set; a data file is looked for in `folder`.
+FitDataSet read_set(const json& given, std::size_t index, const std::filesystem::path& folder) {
   const std::string where = "data[" + std::to_string(index) + "]";
-  if (!j.is_object()) bad(where + " must be an object", where);
+  if (!given.is_object()) bad(where + " must be an object", where);
   static const std::set<std::string> known = {"type", "name", "source", "columns", "points",
-                                              "T", "P", "T_unit", "P_unit", "HE_unit",
+                                              "file", "T", "P", "T_unit", "P_unit", "HE_unit",
                                               "sigma", "description"};
-  for (const auto& [k, v] : j.items())
+  for (const auto& [k, v] : given.items())
     if (!known.count(k)) bad(where + ": unknown key '" + k + "'", where + "." + k);
+  // The points of a data file become the set's "points" (and its header the "columns").
+  json j = given;
+  std::vector<std::size_t> file_lines;
+  std::string file_name;
+  if (j.contains("file")) {
+    if (j.contains("points")) bad(where + ": give \"points\" or \"file\", not both", where + ".file");
+    file_name = str(j.at("file"), where + ".file");
+    std::filesystem::path f(file_name);
+    if (f.is_relative()) f = folder / f;
+    std::vector<std::string> names;
+    j["points"] = read_table(f, !j.contains("columns"), names, file_lines, where + ".file " + file_name);
+    if (!j.contains("columns")) j["columns"] = names;
+  }
   FitDataSet s;
   if (!j.contains("type")) bad(where + ": missing \"type\"", where + ".type");
   s.kind = kind_of(str(j.at("type"), where + ".type"), where + ".type");
@@ -202,10 +277,14 @@ FitDataSet read_set(const json& j, std::size_t index, const std::vector<std::str
       break;
   }
   if (!j.contains("points") || !j.at("points").is_array() || j.at("points").empty())
-    bad(where + ": missing \"points\" (a non-empty list of rows)", where + ".points");
+    bad(where + (file_lines.empty() && !given.contains("file") ? ": missing \"points\" (a non-empty list of rows)"
+                                                              : ".file " + file_name + ": no rows of data"),
+        where + (given.contains("file") ? ".file" : ".points"));
   std::size_t row = 0;
   for (const auto& r : j.at("points")) {
-    const std::string w = where + ".points[" + std::to_string(row++) + "]";
+    const std::string w = file_lines.empty() ? where + ".points[" + std::to_string(row) + "]"
+                                             : where + ".file " + file_name + " line " + std::to_string(file_lines[row]);
+    ++row;
     if (!r.is_array() || r.size() != cols.size())
       bad(w + " must be a list of " + std::to_string(cols.size()) + " values (one per column)", w);
     FitPoint p;
@@ -249,7 +328,6 @@ FitDataSet read_set(const json& j, std::size_t index, const std::vector<std::str
       bad(w + ": the two liquids of a tie line must differ", w);
     s.points.push_back(p);
   }
-  (void)components;
   return s;
 }
 
@@ -407,10 +485,15 @@ FitProblem FitProblem::from_file(const std::string& path) {
   } catch (const model::CaseError& e) {
     bad(path + ": " + e.what(), e.key());
   }
-  return from_json(text, path);
+  // Data files are named relative to the case.
+  return parse(text, path, std::filesystem::path(path).parent_path());
 }
 
 FitProblem FitProblem::from_json(std::string_view text, const std::string& origin) {
+  return parse(text, origin, std::filesystem::current_path());
+}
+
+FitProblem FitProblem::parse(std::string_view text, const std::string& origin, const std::filesystem::path& folder) {
   json j;
   try {
     j = model::parse_json_text(text);
@@ -463,7 +546,7 @@ FitProblem FitProblem::from_json(std::string_view text, const std::string& origi
     if (!j.contains("data") || !j.at("data").is_array() || j.at("data").empty())
       bad("missing \"data\" (a non-empty list of measured sets)", "data");
     for (std::size_t k = 0; k < j.at("data").size(); ++k) {
-      p.data_.push_back(read_set(j.at("data")[k], k, p.components_));
+      p.data_.push_back(read_set(j.at("data")[k], k, folder));
       const auto kind = p.data_.back().kind;
       if ((kind == FitDataSet::Kind::txy || kind == FitDataSet::Kind::pxy) && p.p_sat_.empty())
         bad("data[" + std::to_string(k) + "]: a " + kind_name(kind) + " set needs \"vapour_pressure\"", "vapour_pressure");

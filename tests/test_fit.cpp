@@ -4,7 +4,12 @@
 // consistency tests against hand-derived areas, and the bundled published example.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,11 @@ namespace {
 
 using json = nlohmann::json;
 const std::string kSource = CORVANE_SOURCE_DIR;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Ethanol and water vapour pressures of the bundled VLE examples.
 const json kPsat = json::parse(R"({
@@ -539,6 +549,50 @@ TEST(Fit, StartsEndingAtRefusedParametersAreReportedAsFailed) {
       EXPECT_EQ(s.status.substr(0, 8), "failed: ") << s.status;
     }
   EXPECT_GT(failed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A set's points from a data file: the bundled TSV of the ethanol + water example's data (its
+// header skipped, the columns given) fits to the very parameters of the example's inline
+// points; a CSV beside a case file names its columns in its header; a bad value is refused
+// with its line.
+TEST(Fit, DataFiles) {
+  json c = json::parse(slurp(kSource + "/examples/fit_ethanol_water_nrtl.json"));
+  c["data"][0].erase("points");
+  c["data"][0]["file"] = kSource + "/tests/data/vle_ethanol_water_101kPa.tsv";
+  const auto from_file = corvane::fit(corvane::FitProblem::from_json(c.dump()));
+  const auto inline_points = corvane::fit(corvane::FitProblem::from_file(kSource + "/examples/fit_ethanol_water_nrtl.json"));
+  ASSERT_EQ(from_file.deviations.size(), inline_points.deviations.size());
+  for (std::size_t k = 0; k < 2; ++k) EXPECT_EQ(from_file.parameters[k].value, inline_points.parameters[k].value);
+
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("corvane_fit_files_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "points.csv") << "# x-y and T-x points\nx1, T, y1\n0.1, 361.0,\n0.5, , 0.65\n0.8, 352.0, NA\n";
+  c["data"][0].erase("columns");
+  c["data"][0]["file"] = "points.csv";
+  std::ofstream(dir / "case.json") << c.dump();
+  const auto p = corvane::FitProblem::from_file((dir / "case.json").string());
+  ASSERT_EQ(p.data()[0].points.size(), 3u);
+  EXPECT_EQ(p.data()[0].points[0].x1, 0.1);
+  EXPECT_EQ(p.data()[0].points[0].T, 361.0 + 273.15);  // the set's T_unit is C
+  EXPECT_TRUE(std::isnan(p.data()[0].points[0].y1));
+  EXPECT_TRUE(std::isnan(p.data()[0].points[1].T));
+  EXPECT_EQ(p.data()[0].points[1].y1, 0.65);
+  std::vector<double> r;
+  p.residuals({-50, 650}, r);
+  EXPECT_EQ(r.size(), 3u);
+
+  std::ofstream(dir / "points.csv") << "x1,T,y1\n0.1,361.0,0.3\n0.5,35O.0,0.65\n";
+  try {
+    (void)corvane::FitProblem::from_file((dir / "case.json").string());
+    ADD_FAILURE() << "accepted";
+  } catch (const corvane::ModelError& e) {
+    EXPECT_EQ(std::string(e.what()), (dir / "case.json").string() + ": data[0].file points.csv line 3: a value is not a number");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

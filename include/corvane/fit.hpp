@@ -39,6 +39,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -109,7 +110,8 @@ struct FitOptions {
 
 class FitProblem {
  public:
-  // From the JSON text of a fit case or from a file (see docs/fit.md).
+  // From the JSON text of a fit case or from a file (see docs/fit.md). A data set's "file"
+  // is relative to the case file's folder (to the working folder for JSON text).
   static FitProblem from_json(std::string_view text, const std::string& origin = "fit case");
   static FitProblem from_file(const std::string& path);
 
@@ -136,9 +138,10 @@ class FitProblem {
   long residuals(const std::vector<double>& values, std::vector<double>& r,
                  std::vector<double>* jacobian = nullptr) const;
 
-  struct Impl;
 
  private:
+  // Data files named by the case are looked for in `folder`.
+  static FitProblem parse(std::string_view text, const std::string& origin, const std::filesystem::path& folder);
   std::string origin_, model_name_, description_;
   std::vector<std::string> components_;
   std::string model_text_;     // the model description without "fit", "data", ...
