@@ -231,6 +231,18 @@ def plot(result, file=None):
             ax.plot(x, y, "o-", label="ln(gamma1/gamma2) from the data")
             ax.fill_between(x, y, 0, alpha=0.3)
             ax.axhline(0, color="k", lw=0.8)
+            pt = s["consistency"]["point"]
+            if "dy" in pt:
+                # The point-to-point test's vapour residuals on a second axis.
+                ay = ax.twinx()
+                ay.plot(pt["x1"], [float("nan") if v is None else v for v in pt["dy"]], "s", color="C3",
+                        label="y1 calc - measured (point test)")
+                ay.axhline(0.01, color="C3", lw=0.6, ls=":")
+                ay.axhline(-0.01, color="C3", lw=0.6, ls=":")
+                lim = 1.2 * max([0.01] + [abs(v) for v in pt["dy"] if v is not None])
+                ay.set_ylim(-lim, lim)
+                ay.set_ylabel("dy1 (point test)")
+                ay.legend(fontsize=7, loc="lower left")
             ax.set_xlabel("x1 (%s)" % names[0])
             ax.set_ylabel("ln(gamma1/gamma2)")
             ax.set_title("%s\narea test: %s\npoint-to-point test: %s"
