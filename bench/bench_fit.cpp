@@ -45,8 +45,8 @@ std::string fit_case(int starts, bool check_stability) {
                 {{"name", "NRTLPAR"}, {"pair", {"water", "ethanol"}}, {"element", 2}, {"bounds", {-1500, 3000}}}}},
               {"starts", starts},
               {"check_stability", check_stability}};
-  c["data"] = {{{"type", "Txy"}, {"source", "synthetic"}, {"P", 101325.0}, {"P_unit", "Pa"},
-                {"columns", {"T", "x1", "y1"}}, {"points", pts}}};
+  c["data"] = json::array({{{"type", "Txy"}, {"source", "synthetic"}, {"P", 101325.0}, {"P_unit", "Pa"},
+                            {"columns", {"T", "x1", "y1"}}, {"points", pts}}});
   return c.dump();
 }
 

@@ -457,7 +457,7 @@ TEST(ConsistencyTests, PointTestRecoversARedlichKisterLiquid) {
   EXPECT_LT(t.mean_abs_dy, 1e-8);
   EXPECT_TRUE(t.consistent);
   set["points"] = shifted;
-  c["data"] = {set};
+  c["data"] = json::array({set});
   const auto bad = corvane::point_test(corvane::FitProblem::from_json(c.dump()), 0, 4);
   EXPECT_NEAR(bad.mean_abs_dy, 0.02, 2e-3);
   EXPECT_FALSE(bad.consistent);
@@ -537,9 +537,9 @@ TEST(Fit, StartsEndingAtRefusedParametersAreReportedAsFailed) {
   const json c = {{"model", "fixed"},
                   {"components", {"a", "b"}},
                   {"parameters", {{"GAMVAL", {{"a", 1.2}, {"b", 1.0}}}}},
-                  {"fit", {{"parameters", {{{"name", "GAMVAL"}, {"component", "a"}}}}, {"starts", 8}}},
-                  {"data", {{{"type", "gamma"}, {"source", "s"}, {"columns", {"T", "x1", "ln_gamma1"}},
-                             {"points", {{300.0, 0.5, std::log(1.5)}, {320.0, 0.2, std::log(1.5)}}}}}}};
+                  {"fit", {{"parameters", json::array({{{"name", "GAMVAL"}, {"component", "a"}}})}, {"starts", 8}}},
+                  {"data", json::array({{{"type", "gamma"}, {"source", "s"}, {"columns", {"T", "x1", "ln_gamma1"}},
+                                         {"points", {{300.0, 0.5, std::log(1.5)}, {320.0, 0.2, std::log(1.5)}}}}})}};
   const auto r = corvane::fit(corvane::FitProblem::from_json(c.dump()));
   EXPECT_NEAR(r.parameters[0].value, 1.5, 1e-8);
   int failed = 0;
