@@ -785,9 +785,18 @@ Quantities calculate(Evaluator& ev, const FitDataSet& s, const FitPoint& p, cons
         const double xx[2] = {x1, 1.0 - x1};
         ++ev.evaluations;
         const Result r = m.evaluate(p.T, std::span<const double>(xx, 2), q);
-        // d/dx1 at total amount 1: d/dn1 - d/dn2.
-        d[0] = 1.0 / x1 + r.dln_gamma_dn_at(0, 0) - r.dln_gamma_dn_at(0, 1);
-        d[1] = -1.0 / (1.0 - x1) + r.dln_gamma_dn_at(1, 0) - r.dln_gamma_dn_at(1, 1);
+        double g[2];
+        if (r.dln_gamma_dn.size() == 4) {
+          // d/dx1 at total amount 1: d/dn1 - d/dn2.
+          for (std::size_t i = 0; i < 2; ++i) g[i] = r.dln_gamma_dn_at(i, 0) - r.dln_gamma_dn_at(i, 1);
+        } else {
+          // A model without composition derivatives: central differences in x1.
+          const double h = 1e-6 * std::min(x1, 1.0 - x1);
+          const auto up = ev.ln_gamma(m, p.T, x1 + h), down = ev.ln_gamma(m, p.T, x1 - h);
+          for (std::size_t i = 0; i < 2; ++i) g[i] = (up[i] - down[i]) / (2.0 * h);
+        }
+        d[0] = 1.0 / x1 + g[0];
+        d[1] = -1.0 / (1.0 - x1) + g[1];
       };
       double da[2], db[2];
       slope(a, da), slope(b, db);
