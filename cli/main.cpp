@@ -4,8 +4,8 @@
 // cannot be used (unreadable, malformed, or a parameter refused); 3 the model was evaluated
 // but the routine reported a problem, or a requested value is not finite or was not
 // computed (the results are printed, the problems named on standard error), or `vle` found
-// no solution (bubble or dew point, azeotrope search, flash); 4 `vle --plot` could not write
-// the plot (the results are printed).
+// no solution (bubble or dew point, azeotrope search, flash), or `fit` failed from every
+// start; 4 `vle --plot` or `fit --plot` could not write the plot (the results are printed).
 #include <fstream>
 #include <iostream>
 #include <optional>
