@@ -4,9 +4,11 @@
 // cannot be used (unreadable, malformed, or a parameter refused); 3 the model was evaluated
 // but the routine reported a problem, or a requested value is not finite or was not
 // computed (the results are printed, the problems named on standard error), or `vle` found
-// no solution (bubble or dew point, azeotrope search, flash); 4 `vle --plot` could not write
-// the plot (the results are printed), or `groups` could not run python3, the package or RDKit
-// (2 for a SMILES string it refuses, or an unknown `components` name).
+// no solution (bubble or dew point, azeotrope search, flash), or `fit` failed from every
+// start; 4 `vle --plot` or `fit --plot` could not write the plot (the results are printed),
+// or `groups` could not run python3, the package or RDKit (2 for a SMILES string it
+// refuses, or an unknown `components` name).
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -17,8 +19,10 @@
 #include "case.hpp"
 #include "data_commands.hpp"
 #include "corvane/model.hpp"
+#include "corvane/fit.hpp"
 #include "estimate.hpp"
 #include "eval.hpp"
+#include "fit.hpp"
 #include "registry.hpp"
 #include "screen.hpp"
 #include "states.hpp"
@@ -113,15 +117,25 @@ int main(int argc, char** argv) {
   groups->add_option("--name", group_name, "the component's name in the --json fragment (default: the SMILES)");
   groups->add_flag("--json", as_json, "print the UFGRP entry of a case's parameters");
 
+  std::string eval_case_out, vle_case_out;
+  CLI::App* fit = app.add_subcommand(
+      "fit", "Fit model parameters to measured Txy, Pxy, activity-coefficient, HE or tie-line data");
+  fit->add_option("case", case_file, "fit case (JSON) with fit and data")->required();
+  fit->add_flag("--json", as_json, "print the result as JSON");
+  fit->add_option("--plot", plot_file, "write the data against the fitted model to FILE (.svg or .png; needs python3-matplotlib)");
+  fit->add_option("--eval-case", eval_case_out, "write the fitted model as a case for corvane eval to FILE");
+  fit->add_option("--vle-case", vle_case_out, "write the fitted model as a case for corvane vle to FILE");
+
+  // The commands, in the order they are declared above, for the usage errors.
+  std::string names;
+  for (const CLI::App* sub : app.get_subcommands({}))
+    names += (names.empty() ? "" : ", ") + sub->get_name();
   // A first word that is neither an option nor a command: say so plainly.
   if (argc > 1 && argv[1][0] != '-') {
     const std::string word = argv[1];
-    std::string names;
     bool known = false;
-    for (const CLI::App* sub : app.get_subcommands({})) {
-      names += (names.empty() ? "" : ", ") + sub->get_name();
+    for (const CLI::App* sub : app.get_subcommands({}))
       if (sub->get_name() == word) known = true;
-    }
     if (!known) {
       std::cerr << "corvane: unknown command '" << word << "' (commands: " << names
                 << "; see corvane --help)\n";
@@ -143,7 +157,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (app.get_subcommands().empty()) {
-    std::cerr << "corvane: a command is required (eval, models, estimate, vle, screen; see corvane --help)\n";
+    std::cerr << "corvane: a command is required (" << names << "; see corvane --help)\n";
     return kUsage;
   }
 
@@ -225,6 +239,51 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
       std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
       return kBadCase;
+    }
+  }
+  if (*fit) {
+    std::optional<corvane::FitProblem> problem;
+    try {
+      problem.emplace(corvane::FitProblem::from_file(case_file));  // its errors name the file
+    } catch (const std::exception& e) {
+      std::cerr << "corvane: " << e.what() << '\n';
+      return kBadCase;
+    }
+    try {
+      const corvane::FitResult r = corvane::fit(*problem);
+      const nlohmann::json j = nlohmann::json::parse(corvane::fit_json(*problem, r));
+      if (as_json)
+        std::cout << j.dump(2) << '\n';
+      else
+        print_fit_table(std::cout, j);
+      for (const auto& w : r.warnings) std::cerr << "corvane: " << case_file << ": warning: " << w << '\n';
+      for (const auto& [file, text] : {std::pair{eval_case_out, r.fitted_case}, std::pair{vle_case_out, r.fitted_vle_case}}) {
+        if (file.empty()) continue;
+        if (text.empty()) {
+          std::cerr << "corvane: " << case_file << ": no case for corvane vle (no vapour pressures and no tie lines)\n";
+          return kProblems;
+        }
+        std::ofstream out(file);
+        out << text << '\n';
+        if (!out.flush()) {
+          std::cerr << "corvane: " << case_file << ": cannot write " << file << '\n';
+          return kProblems;
+        }
+      }
+      if (!plot_file.empty()) {
+        std::cout.flush();
+        std::string why;
+        if (plot_fit(j, plot_file, argv[0], why) != 0) {
+          std::cerr << "corvane: " << case_file << ": no plot written: " << why << '\n';
+          return kNoPlot;
+        }
+      }
+      return 0;
+    } catch (const std::exception& e) {
+      // Errors of the model built from the case already name the file.
+      const std::string what = e.what();
+      std::cerr << "corvane: " << (what.rfind(case_file + ": ", 0) == 0 ? "" : case_file + ": ") << what << '\n';
+      return kProblems;
     }
   }
   try {

@@ -221,7 +221,7 @@ TEST_F(Cli, UsageErrorsAndVersion) {
   const Outcome frob = run("frob");
   EXPECT_EQ(frob.status, 1);
   EXPECT_EQ(frob.err, "corvane: unknown command 'frob' (commands: eval, models, estimate, vle, "
-                      "screen, components, groups; see corvane --help)\n");
+                      "screen, components, groups, fit; see corvane --help)\n");
   EXPECT_EQ(run("").status, 1);
   EXPECT_EQ(run("eval").err, "corvane: case is required (see corvane --help)\n");
   const Outcome v = run("--version");

@@ -281,9 +281,10 @@ TEST(ModelApi, EveryExampleThroughAModelObject) {
   std::set<std::string> seen;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    // Estimation and VLE cases are no model evaluations (test_vle reads the VLE ones).
+    // Estimation, VLE and fit cases are no model evaluations (test_vle reads the VLE ones).
     if (entry.path().extension() != ".json" || name.rfind("estimate_", 0) == 0 ||
-        name.rfind("vle_", 0) == 0 || name.rfind("lle_", 0) == 0 || name.rfind("screen_", 0) == 0)
+        name.rfind("vle_", 0) == 0 || name.rfind("lle_", 0) == 0 || name.rfind("screen_", 0) == 0 ||
+        name.rfind("fit_", 0) == 0)
       continue;
     const corvane::model::Case c = corvane::model::load_case(entry.path().string());
     const corvane::model::EvalOutput ref = corvane::model::evaluate(c);

@@ -29,7 +29,8 @@ std::vector<std::filesystem::path> model_examples() {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
     if (entry.path().extension() != ".json" || name.rfind("estimate_", 0) == 0 ||
-        name.rfind("vle_", 0) == 0 || name.rfind("lle_", 0) == 0 || name.rfind("screen_", 0) == 0)
+        name.rfind("vle_", 0) == 0 || name.rfind("lle_", 0) == 0 || name.rfind("screen_", 0) == 0 ||
+        name.rfind("fit_", 0) == 0)
       continue;
     out.push_back(entry.path());
   }

@@ -28,6 +28,7 @@ library (ctypes).
     corvane.component("MEK")["T_boil"]                 # bundled data: 352.75 K; a VLE case may
                                                        # leave out the vapour pressures of these
     corvane.groups("CCO")                              # UNIFAC subgroups (needs python3-rdkit)
+    r = corvane.fit.fit("examples/fit_ethanol_water_nrtl.json")   # r.values, r.standard_errors
 
 Units: T in K, P in Pa, d ln gamma/dT in 1/K, GE and HE in J/mol, SE in J/(mol K).
 Arrays come back as numpy arrays. Errors raise corvane.Error (corvane.NoSolution when there
@@ -47,10 +48,11 @@ from .groups import rules as groups_rules, table_subgroups as groups_table_subgr
 
 
 def __getattr__(name):
-    # corvane.plot without importing matplotlib before a plot is asked for.
-    if name == "plot":
+    # corvane.plot without importing matplotlib before a plot is asked for (and corvane.fit
+    # on first use).
+    if name in ("plot", "fit"):
         import importlib
-        return importlib.import_module(__name__ + ".plot")
+        return importlib.import_module(__name__ + "." + name)
     # The gas constant, read from the library when first asked for.
     if name == "GAS_CONSTANT":
         return gas_constant()
@@ -60,6 +62,6 @@ def __getattr__(name):
 __all__ = ["Error", "NoSolution", "Model", "Result", "Batch", "Excess", "VleSystem", "BubblePoint",
            "DewPoint", "Azeotrope", "Flash", "Sweep", "Stability", "LiquidPhase", "SplitLiquid", "Binodal",
            "TieLines", "binodal", "tie_lines", "antoine", "dippr101", "models", "version",
-           "GAS_CONSTANT", "gas_constant", "plot", "screen", "Screen", "ScreenError"]
+           "GAS_CONSTANT", "gas_constant", "plot", "screen", "Screen", "ScreenError", "fit"]
 __all__ += ["SigmaProfile", "read_sigma_profile", "find_sigma_profile", "component", "components",
             "groups", "group_assignment", "groups_rules", "groups_table_subgroups"]

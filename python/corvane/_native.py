@@ -1,5 +1,5 @@
 """Loading of the model layer's shared library and the C signatures (corvane/model.h,
-corvane/vle.h, corvane/lle.h, corvane/sigma_profile.h, corvane/components.h)."""
+corvane/vle.h, corvane/lle.h, corvane/sigma_profile.h, corvane/components.h, corvane/fit.h)."""
 import ctypes
 import os
 
@@ -51,6 +51,7 @@ def lib():
     L = _open()
     c_double_p = ctypes.POINTER(ctypes.c_double)
     c_int_p = ctypes.POINTER(ctypes.c_int)
+    i64_p = ctypes.POINTER(ctypes.c_int64)
     vp, cp, sz, i64, dbl = ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_int64, ctypes.c_double
 
     def sig(name, res, *args):
@@ -82,6 +83,28 @@ def lib():
     sig("corvane_component_count", i64)
     sig("corvane_component_json", cp, i64)
     sig("corvane_component_find", i64, cp)
+    ip = c_int_p
+    sig("corvane_fit_from_json", vp, cp, cp, sz)
+    sig("corvane_fit_from_file", vp, cp, cp, sz)
+    sig("corvane_fit_free", None, vp)
+    sig("corvane_fit_parameter_count", i64, vp)
+    sig("corvane_fit_parameter_label", cp, vp, i64)
+    sig("corvane_fit_parameter_start", dbl, vp, i64)
+    sig("corvane_fit_residual_count", i64, vp)
+    sig("corvane_fit_set_count", i64, vp)
+    sig("corvane_fit_residuals", ctypes.c_int, vp, c_double_p, c_double_p, c_double_p, i64_p, cp, sz)
+    sig("corvane_fit_run", ctypes.c_int, vp, ctypes.POINTER(vp), cp, sz)
+    sig("corvane_fit_result_free", None, vp)
+    sig("corvane_fit_result_json", cp, vp)
+    sig("corvane_fit_result_objective", dbl, vp)
+    sig("corvane_fit_result_parameters", None, vp, c_double_p, c_double_p, c_double_p)
+    sig("corvane_fit_result_evaluations", i64, vp)
+    sig("corvane_fit_result_warning_count", i64, vp)
+    sig("corvane_fit_result_warning", cp, vp, i64)
+    sig("corvane_fit_result_case", cp, vp, ctypes.c_int)
+    sig("corvane_fit_area_test", ctypes.c_int, vp, i64, c_double_p, ip, cp, sz)
+    sig("corvane_fit_point_test", ctypes.c_int, vp, i64, ctypes.c_int, c_double_p, c_double_p, ip,
+        cp, sz)
     sig("corvane_model_excess", ctypes.c_int, vp, dbl, c_double_p, c_double_p, cp, sz)
     sig("corvane_vle_from_json", vp, cp, cp, sz)
     sig("corvane_vle_from_file", vp, cp, cp, sz)
@@ -96,7 +119,6 @@ def lib():
         c_double_p, c_double_p, cp, sz)
     sig("corvane_vle_sweep", ctypes.c_int, vp, ctypes.c_int, dbl, i64, c_double_p, c_double_p,
         c_double_p, c_double_p, c_double_p, cp, sz)
-    i64_p = ctypes.POINTER(ctypes.c_int64)
     sig("corvane_vle_sweep_refined", ctypes.c_int, vp, ctypes.c_int, dbl, i64, c_double_p, dbl,
         i64, c_double_p, c_double_p, c_double_p, c_double_p, c_double_p, i64_p, cp, sz)
     sig("corvane_vle_dew_pressure", ctypes.c_int, vp, dbl, c_double_p, c_double_p, c_double_p,

@@ -69,6 +69,8 @@ def _ctype(decl, is_result=False):
         return ctypes.c_void_p
     if stars == 2 and base == "double":
         return ctypes.POINTER(ctypes.POINTER(ctypes.c_double))
+    if stars == 2 and base.startswith("corvane_"):
+        return ctypes.POINTER(ctypes.c_void_p)  # a handle returned through an argument
     raise AssertionError("no ctypes rule for the C type '%s'" % decl)
 
 
