@@ -392,6 +392,48 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
   std::vector<double> lng(n), dlng(n), s(n);
   const double ln_target = std::log(P);
   int evaluations = 0;
+  // Newton steps with the model's exact d ln gamma/dT from t0 (the previous point of a sweep
+  // needs two or three): converged when ln(sum x_i gamma_i Psat_i / P) is within kBubbleNewtonTol,
+  // the point then taken from that evaluation. A step that the sum does not support (no
+  // derivative, a sum falling with T, a step beyond kBubbleNewtonStep of T or out of the domain,
+  // too many steps) hands over to the bracketed search below from t0.
+  {
+    double T = t0;
+    for (int k = 0; k < kBubbleNewtonSteps; ++k) {
+      ++evaluations;
+      const bool has_d = activity_at(activity_, T, x, lng, dlng);
+      for (std::size_t i = 0; i < n; ++i)
+        s[i] = x[i] > 0.0 ? std::log(x[i]) + lng[i] + p_sat_[i].ln_pressure(T)
+                          : -std::numeric_limits<double>::infinity();
+      const double ln_p = log_sum_exp(s), res = ln_p - ln_target;
+      if (!std::isfinite(res)) break;
+      if (std::abs(res) <= kBubbleNewtonTol) {
+        BubblePoint b;
+        b.T = T;
+        b.P = P;
+        b.x.assign(x.begin(), x.end());
+        b.ln_gamma = lng;
+        b.p_sat.resize(n);
+        b.y.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+          b.p_sat[i] = p_sat_[i].pressure(T);
+          b.y[i] = x[i] > 0.0 ? std::exp(s[i] - ln_p) : 0.0;
+        }
+        b.warnings = pressure_warnings(p_sat_, components_, P);
+        range_warnings(p_sat_, components_, T, b.warnings);
+        b.evaluations = evaluations;
+        return b;
+      }
+      if (!has_d) break;
+      double d = 0.0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (x[i] > 0.0) d += std::exp(s[i] - ln_p) * (dlng[i] + p_sat_[i].dln_pressure_dT(T));
+      if (!(d > 0.0) || !std::isfinite(d)) break;
+      const double step = -res / d;
+      if (!(std::abs(step) <= kBubbleNewtonStep * T) || !(T + step > lo && T + step < kSearchHigh)) break;
+      T += step;
+    }
+  }
   auto f = [&](double T) {
     const bool has_d = activity_at(activity_, T, x, lng, dlng);
     for (std::size_t i = 0; i < n; ++i)
@@ -410,7 +452,7 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
   int count = 0;
   bool converged = true;
   const auto root = find_root(f, t0, lo, kSearchHigh, count, converged);
-  evaluations = count;
+  evaluations += count;
   if (!root)
     throw VleNoSolution("no bubble temperature at P = " + shown(P) + " Pa between " +
                             shown(lo, 6) + " and " + shown(kSearchHigh, 6) + " K", "P");
@@ -554,9 +596,16 @@ Sweep VleSystem::txy(double P, std::span<const double> x1, const BubbleOptions& 
   s.kind = Sweep::Kind::txy;
   s.fixed = P;
   std::optional<double> guess;
-  for (const double v : x1) {
-    // Each point starts from its neighbour's temperature: few steps on a smooth curve.
-    s.points.push_back(bubble_temperature(P, binary_x(v), guess, options));
+  for (std::size_t k = 0; k < x1.size(); ++k) {
+    // Each point starts from the line through its two predecessors (from its neighbour's T
+    // after the first): two or three Newton steps on a smooth curve.
+    if (k >= 2) {
+      const BubblePoint& a = s.points[k - 2];
+      const BubblePoint& b = s.points[k - 1];
+      const double dx = b.x[0] - a.x[0];
+      if (dx != 0.0 && !a.split && !b.split) guess = b.T + (b.T - a.T) * (x1[k] - b.x[0]) / dx;
+    }
+    s.points.push_back(bubble_temperature(P, binary_x(x1[k]), guess, options));
     guess = s.points.back().T;
   }
   s.warnings = pressure_warnings(p_sat_, components_, P);

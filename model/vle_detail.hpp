@@ -27,6 +27,11 @@ inline constexpr int kMaxRefinements = 200;
 inline constexpr double kRelTol = 1e-12;
 // Mole fractions must sum to 1 within this.
 inline constexpr double kSumTol = 1e-6;
+// The Newton steps of a bubble temperature: at most this many, each at most this fraction
+// of T, converged when ln of the bubble-pressure ratio is within kBubbleNewtonTol of 0.
+inline constexpr int kBubbleNewtonSteps = 8;
+inline constexpr double kBubbleNewtonStep = 0.05;
+inline constexpr double kBubbleNewtonTol = 1e-12;
 
 inline std::string shown(double v, int digits = 10) {
   char buf[32];

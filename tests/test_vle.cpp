@@ -225,6 +225,41 @@ TEST(Bubble, NoSolutionIsAnErrorNotALoop) {
   }
 }
 
+// A 101-point Txy sweep takes Newton steps with the exact d ln gamma/dT from the line through
+// the previous two points: at most 3.5 model evaluations a point on average (ethanol + water,
+// UNIFAC), every T the root of the bubble condition found by a bisection written here on the
+// model's own ln gamma and the correlations (to 1e-9 K), y from that T.
+TEST(Bubble, TxySweepTakesFewNewtonStepsAndSolvesEveryPoint) {
+  const VleSystem s = VleSystem::from_file(kSource + "/examples/vle_ethanol_water_unifac.json");
+  const corvane::Model& m = *s.model();
+  const double p = 101325.0;
+  const corvane::Sweep w = s.txy(p, VleSystem::grid(101), {false});
+  ASSERT_EQ(w.points.size(), 101u);
+  int evaluations = 0;
+  for (const BubblePoint& b : w.points) evaluations += b.evaluations;
+  EXPECT_LE(evaluations, 353);
+  auto ln_ratio = [&](double t, const std::vector<double>& x, std::vector<double>& y) {
+    const corvane::Result r = m.evaluate(t, x);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 2; ++i) sum += y[i] = x[i] * std::exp(r.ln_gamma[i]) * s.vapour_pressure(i).pressure(t);
+    for (double& v : y) v /= sum;
+    return std::log(sum / p);
+  };
+  for (const BubblePoint& b : w.points) {
+    std::vector<double> y(2);
+    double lo = 340.0, hi = 380.0;
+    while (hi - lo > 1e-11) {
+      const double mid = 0.5 * (lo + hi);
+      (ln_ratio(mid, b.x, y) < 0.0 ? lo : hi) = mid;
+    }
+    EXPECT_NEAR(b.T, 0.5 * (lo + hi), 1e-9) << b.x[0];
+    ln_ratio(b.T, b.x, y);
+    EXPECT_NEAR(b.y[0], y[0], 1e-12) << b.x[0];
+    EXPECT_EQ(b.P, p);
+    EXPECT_FALSE(b.split);
+  }
+}
+
 TEST(Bubble, SweepsAreBubblePointsOfTheBinaryWithExtrapolationWarned) {
   VapourPressure w = water_antoine();
   w.valid_between(274.15, 373.0);
