@@ -468,10 +468,42 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
   return b;
 }
 
-bool VleSystem::split_bubble_pressure(BubblePoint& b) const {
+// What a sweep or a search carries from one point to the next: the trial phase of the last
+// stability test (when it found one other than the liquid) and the liquids of the last split.
+struct VleSystem::Neighbour {
+  std::vector<double> trial;
+  std::vector<std::vector<double>> liquids;
+};
+
+bool VleSystem::split_bubble_pressure(BubblePoint& b, Neighbour* near) const {
   const std::size_t n = size();
-  const std::vector<LiquidPhase> liquids = lle(*model_, b.T, b.x);
-  b.evaluations += liquids.front().evaluations;
+  std::vector<LiquidPhase> liquids;
+  if (near && near->liquids.size() == 2) {
+    // From the neighbour's liquids: a split that converges lowers the Gibbs energy below the
+    // liquid's, so the liquid is unstable and no stability test is needed.
+    liquids = split_from(*model_, b.T, b.x, near->liquids[0], near->liquids[1]);
+    b.evaluations += liquids.front().evaluations;
+    if (liquids.size() < 2) liquids.clear();
+  }
+  if (liquids.empty()) {
+    if (near) {
+      const std::vector<std::vector<double>> first =
+          near->trial.empty() ? std::vector<std::vector<double>>{} : std::vector<std::vector<double>>{near->trial};
+      const Stability st = stability_from(*model_, b.T, b.x, first);
+      b.evaluations += st.evaluations;
+      near->trial = st.trial;
+      if (st.stable) {
+        near->liquids.clear();
+        return false;
+      }
+    }
+    liquids = lle(*model_, b.T, b.x);
+    b.evaluations += liquids.front().evaluations;
+  }
+  if (near) {
+    near->liquids.clear();
+    if (liquids.size() == 2) near->liquids = {liquids[0].x, liquids[1].x};
+  }
   if (liquids.size() < 2) return false;
   // The vapour over the first liquid (the second has the same activities, to 1e-10).
   const LiquidPhase& a = liquids.front();
@@ -501,24 +533,33 @@ BubblePoint VleSystem::bubble_pressure(double T, std::span<const double> x,
 BubblePoint VleSystem::bubble_temperature(double P, std::span<const double> x,
                                           std::optional<double> guess,
                                           const BubbleOptions& options) const {
+  Neighbour near;
+  return bubble_temperature_near(P, x, guess, options, near);
+}
+
+BubblePoint VleSystem::bubble_temperature_near(double P, std::span<const double> x,
+                                               std::optional<double> guess,
+                                               const BubbleOptions& options, Neighbour& near) const {
   BubblePoint one = one_liquid_bubble_temperature(P, x, guess);
   if (!options.check_stability || !model_ || size() < 2) return one;
   BubblePoint b = one;
-  if (!split_bubble_pressure(b)) {
+  if (!split_bubble_pressure(b, &near)) {
     one.evaluations = b.evaluations;
     return one;
   }
   // The liquid splits at its one-liquid bubble T: the T where the bubble pressure of the
-  // liquids x splits into there is P (x itself where it is stable), from that T.
+  // liquids x splits into there is P (x itself where it is stable), from that T. Each T of
+  // the search starts the split from the liquids of the one before.
   int evaluations = b.evaluations;
   const double ln_target = std::log(P);
   double lo = 0.0;
   for (const auto& p : p_sat_) lo = std::max(lo, p.domain_low());
   lo = lo == 0.0 ? 1.0 : lo * (1.0 + 1e-9) + 1e-9;
   auto f = [&](double T) {
-    BubblePoint t = bubble_pressure(T, x);
-    evaluations += t.evaluations;
-    return Point{std::log(t.P) - ln_target, kNaN};
+    BubblePoint last = one_liquid_bubble_pressure(T, x);
+    split_bubble_pressure(last, &near);
+    evaluations += last.evaluations;
+    return Point{std::log(last.P) - ln_target, kNaN};
   };
   int count = 0;
   bool converged = true;
@@ -526,8 +567,11 @@ BubblePoint VleSystem::bubble_temperature(double P, std::span<const double> x,
   if (!root || !converged)
     throw VleNoSolution("the liquid splits into two liquids at P = " + shown(P) +
                             " Pa, and the search for the T of their bubble point did not converge", "P");
+  // The point reported: the split that corvane::lle gives at the T found (the same liquids
+  // as a liquid-liquid flash there, to the bit).
   b = bubble_pressure(*root, x);
   evaluations += b.evaluations;
+  if (b.split) near.liquids = {b.liquids[0].x, b.liquids[1].x};
   if (!(std::abs(std::log(b.P) - ln_target) <= 1e-9))
     throw VleNoSolution("the bubble point of the two liquids at P = " + shown(P) +
                             " Pa did not converge (the sum at T = " + shown(b.T) + " K gives " +
@@ -596,7 +640,23 @@ Sweep VleSystem::txy(double P, std::span<const double> x1, const BubbleOptions& 
   s.kind = Sweep::Kind::txy;
   s.fixed = P;
   std::optional<double> guess;
+  Neighbour near;
   for (std::size_t k = 0; k < x1.size(); ++k) {
+    if (!s.points.empty() && s.points.back().split) {
+      // A binary's vapour over two liquids at P is one point: a liquid between those two
+      // liquids boils there too, split by the lever rule.
+      const BubblePoint& b = s.points.back();
+      const double xa = b.liquids[0].x[0], xb = b.liquids[1].x[0];
+      if ((x1[k] - xa) * (x1[k] - xb) < 0.0) {
+        BubblePoint c = b;
+        c.x = binary_x(x1[k]);
+        c.liquids[0].fraction = (x1[k] - xb) / (xa - xb);
+        c.liquids[1].fraction = 1.0 - c.liquids[0].fraction;
+        c.evaluations = 0;
+        s.points.push_back(std::move(c));
+        continue;
+      }
+    }
     // Each point starts from the line through its two predecessors (from its neighbour's T
     // after the first): two or three Newton steps on a smooth curve.
     if (k >= 2) {
@@ -605,7 +665,7 @@ Sweep VleSystem::txy(double P, std::span<const double> x1, const BubbleOptions& 
       const double dx = b.x[0] - a.x[0];
       if (dx != 0.0 && !a.split && !b.split) guess = b.T + (b.T - a.T) * (x1[k] - b.x[0]) / dx;
     }
-    s.points.push_back(bubble_temperature(P, binary_x(x1[k]), guess, options));
+    s.points.push_back(bubble_temperature_near(P, binary_x(x1[k]), guess, options, near));
     guess = s.points.back().T;
   }
   s.warnings = pressure_warnings(p_sat_, components_, P);

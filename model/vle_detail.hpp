@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/lle.hpp"
 #include "corvane/vle.hpp"
 
 namespace corvane::vle_detail {
@@ -243,5 +244,17 @@ std::vector<std::string> pressure_warnings(const std::vector<VapourPressure>& p_
 // One line per correlation that a sweep used outside its stated range.
 std::vector<std::string> sweep_warnings(const Sweep& s, const std::vector<VapourPressure>& p_sat,
                                         const std::vector<std::string>& names);
+
+// The stability test of corvane::stability with the trial phases `first` (full compositions,
+// e.g. those of a neighbouring liquid) tried before its own starts: a first trial that
+// reaches tpd < -1e-10 ends the test, the liquid unstable.
+Stability stability_from(const Model& m, double T, std::span<const double> x,
+                         const std::vector<std::vector<double>>& first);
+// The two liquids the feed z splits into at T, solved from the distribution ratios xa/xb of
+// a neighbouring split without a stability test: the two liquids (ordered as by corvane::lle,
+// evaluations in each), or one entry with an empty x and the evaluations spent when that
+// start converges to no consistent split.
+std::vector<LiquidPhase> split_from(const Model& m, double T, std::span<const double> z,
+                                    std::span<const double> xa, std::span<const double> xb);
 
 }  // namespace corvane::vle_detail

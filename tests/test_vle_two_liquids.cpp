@@ -159,6 +159,40 @@ TEST(TwoLiquids, TxySweepAndHeterogeneousAzeotrope) {
   EXPECT_NEAR(at_t.azeotropes[0].y[0], z.y[0], 1e-8);
 }
 
+// A checked Txy sweep carries the split and the stability test's trial phase from point to
+// point and reuses the three-phase point inside the gap: the same points as bubble points
+// solved one by one (T and the liquids to 1e-9; the same split flags), in either direction
+// of x1, for under a quarter of the evaluations those take.
+TEST(TwoLiquids, CheckedSweepMatchesPointwiseBubblePoints) {
+  const VleSystem s = water_butanol();
+  std::vector<double> up = VleSystem::grid(101), down(up.rbegin(), up.rend());
+  for (const auto& x1 : {up, down}) {
+    const corvane::Sweep sw = s.txy(101325.0, x1);
+    ASSERT_EQ(sw.points.size(), 101u);
+    int evaluations = 0, pointwise = 0, split = 0;
+    for (std::size_t k = 0; k < x1.size(); ++k) {
+      SCOPED_TRACE(x1[k]);
+      const corvane::BubblePoint& b = sw.points[k];
+      const corvane::BubblePoint one = s.bubble_temperature(101325.0, std::vector<double>{x1[k], 1.0 - x1[k]});
+      evaluations += b.evaluations;
+      pointwise += one.evaluations;
+      EXPECT_EQ(b.x[0], x1[k]);
+      EXPECT_NEAR(b.T, one.T, 1e-9);
+      EXPECT_NEAR(b.y[0], one.y[0], 1e-9);
+      ASSERT_EQ(b.split, one.split);
+      if (!b.split) continue;
+      ++split;
+      for (std::size_t l : {0u, 1u}) {
+        EXPECT_NEAR(b.liquids[l].x[0], one.liquids[l].x[0], 1e-9);
+        EXPECT_NEAR(b.liquids[l].fraction, one.liquids[l].fraction, 1e-8);
+      }
+    }
+    EXPECT_EQ(split, 39);  // x1 = 0.56 ... 0.94
+    EXPECT_LE(evaluations, 2500);
+    EXPECT_GT(pointwise, 4 * evaluations);
+  }
+}
+
 // A ternary feed at T, P inside its three-phase region: a vapour and two liquids with the
 // mass balance and equal fugacities (ln gamma recomputed here from the model); the binary
 // edge water + cyclohexane has its own heterogeneous azeotrope among the ternary's.

@@ -369,13 +369,17 @@ class VleSystem {
 
  private:
   struct Solver;  // the solvers of dew points, azeotropes and flashes (model/vle_phase.cpp)
+  struct Neighbour;  // what a sweep carries from point to point (model/vle.cpp)
 
   BubblePoint one_liquid_bubble_pressure(double T, std::span<const double> x) const;
   BubblePoint one_liquid_bubble_temperature(double P, std::span<const double> x,
                                             std::optional<double> guess) const;
   // The bubble point b (of one liquid) redone with the split of its liquid at b.T when that
-  // is unstable; false when it is stable.
-  bool split_bubble_pressure(BubblePoint& b) const;
+  // is unstable; false when it is stable. With `near`, the split starts from its liquids and
+  // the stability test from its trial phase, and both are updated.
+  bool split_bubble_pressure(BubblePoint& b, Neighbour* near = nullptr) const;
+  BubblePoint bubble_temperature_near(double P, std::span<const double> x, std::optional<double> guess,
+                                      const BubbleOptions& options, Neighbour& near) const;
 
   ActivityFunction activity_;
   std::vector<std::string> components_;
