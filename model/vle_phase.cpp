@@ -892,22 +892,19 @@ struct VleSystem::Solver {
     return st.stable;
   }
 
-  // The heterogeneous azeotrope of the pair (i, j), if any: where the liquid of a scanned
-  // point splits at its one-liquid bubble point, the vapour over the two liquids it splits
-  // into, kept when its composition lies between theirs.
+  // The heterogeneous azeotrope of the pair (i, j), if any, from the roots of f whose liquid
+  // the stability test found unstable (`split`: x_i and the bubble T there). A binary's vapour
+  // over two liquids lies between them, so f, positive at the liquid poorer in i and negative
+  // at the richer, changes sign between them along the one-liquid bubble curve: the gap holds
+  // a root of f. From the middle one, the vapour over the two liquids it splits into, kept
+  // when its composition lies between theirs.
   void heterogeneous_azeotrope(std::size_t i, std::size_t j, const Condition& c,
-                               const std::vector<PairPoint>& g, std::vector<Azeotrope>& out) {
-    if (!s.model_) return;
-    std::vector<std::size_t> split;
-    for (std::size_t k = 1; k + 1 < g.size(); ++k) {
-      const Stability st = stability(*s.model_, g[k].T, pair_x(i, j, g[k].t));
-      liquid.evaluations += st.evaluations;
-      if (!st.stable) split.push_back(k);
-    }
-    if (split.empty()) return;
-    const PairPoint& mid = g[split[split.size() / 2]];
-    const std::vector<double> x = pair_x(i, j, mid.t);
-    const BubblePoint b = c.at_p ? s.bubble_temperature(c.value, x, mid.T) : s.bubble_pressure(c.value, x);
+                               const std::vector<std::pair<double, double>>& split,
+                               std::vector<Azeotrope>& out) {
+    if (!s.model_ || split.empty()) return;
+    const auto& mid = split[split.size() / 2];
+    const std::vector<double> x = pair_x(i, j, mid.first);
+    const BubblePoint b = c.at_p ? s.bubble_temperature(c.value, x, mid.second) : s.bubble_pressure(c.value, x);
     liquid.evaluations += b.evaluations;
     if (!b.split) return;
     const std::vector<double>& xa = b.liquids[0].x;
@@ -996,6 +993,7 @@ struct VleSystem::Solver {
     }
     std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.t < b.t; });
     double last = -1.0;
+    std::vector<std::pair<double, double>> unstable_roots;
     for (const Root& r : roots) {
       if (!(r.t > 0.0 && r.t < 1.0) || r.t - last < 1e-9) continue;
       // The point itself, checked: alpha = 1 there (a root of a jump in f is none), and the
@@ -1005,11 +1003,14 @@ struct VleSystem::Solver {
       const double fr = b.ln_gamma[i] + ln_psat(i, b.T) - b.ln_gamma[j] - ln_psat(j, b.T);
       const double tol = r.kind == Azeotrope::Kind::tangent ? 10.0 * kTangent : 1e-8;
       if (!(std::abs(fr) <= tol)) continue;
-      if (!stable_liquid(i, j, b.T, b.x)) continue;
+      if (!stable_liquid(i, j, b.T, b.x)) {
+        unstable_roots.emplace_back(r.t, b.T);
+        continue;
+      }
       out.push_back(azeotrope_at(b, r.kind));
       last = r.t;
     }
-    heterogeneous_azeotrope(i, j, c, g, out);
+    heterogeneous_azeotrope(i, j, c, unstable_roots, out);
     // In order of x_i with the homogeneous ones of this pair.
     std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
                      [i](const Azeotrope& a, const Azeotrope& b) { return a.x[i] < b.x[i]; });

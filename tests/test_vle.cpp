@@ -944,6 +944,9 @@ TEST(Azeotrope, PublishedBinaryAzeotropesAtOneAtmosphere) {
     EXPECT_EQ(z.kind, row.kind) << row.example;
     EXPECT_NEAR(z.T, row.t, row.dt) << row.example;
     EXPECT_NEAR(z.x[0], row.x1, row.dx) << row.example;
+    // 65 scanned bubble points of a few Newton steps each, the refinement of the root and one
+    // stability test there (not one per scanned liquid: that took about 1500).
+    EXPECT_LE(az.evaluations, 300) << row.example;
     // x is y there, and the bubble T of x is the azeotrope's: an extremum of the bubble curve.
     const BubblePoint b = s.bubble_temperature(101325.0, z.x);
     EXPECT_NEAR(b.T, z.T, 1e-8) << row.example;

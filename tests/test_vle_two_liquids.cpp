@@ -122,6 +122,9 @@ TEST(TwoLiquids, TxySweepAndHeterogeneousAzeotrope) {
   const corvane::Sweep sw = s.txy(101325.0, VleSystem::grid(21));
   const corvane::Azeotropes a = s.azeotropes_at_pressure(101325.0);
   ASSERT_EQ(a.azeotropes.size(), 1u);
+  // Stability tests at the roots of the scan only; the vapour over two liquids from the one
+  // whose liquid splits.
+  EXPECT_LE(a.evaluations, 600);
   const corvane::Azeotrope& z = a.azeotropes[0];
   EXPECT_EQ(z.kind, corvane::Azeotrope::Kind::heterogeneous);
   EXPECT_STREQ(corvane::kind_name(z.kind), "heterogeneous");

@@ -167,8 +167,9 @@ struct BubbleOptions {
   // Test the liquid's stability at the point found (corvane/lle.hpp) and, when it would split
   // into two liquids, solve the point of the vapour and the two liquids instead. Costs a
   // stability test per point (about 20 activity evaluations for a binary, where the
-  // one-liquid bubble T takes about 8) and, for a liquid that splits, a liquid-liquid split
-  // per step of the search (about 400 evaluations in all for water + 1-butanol). Only a
+  // one-liquid bubble T takes 3 to 5) and, for a liquid that splits, a liquid-liquid split
+  // per step of the search, each from the liquids of the step before (about 190 evaluations
+  // in all for water + 1-butanol). Only a
   // system made from a corvane::Model is tested; false skips the test (for liquids known to
   // be stable).
   bool check_stability = true;
@@ -281,9 +282,12 @@ class VleSystem {
   // When the liquid is unstable (see BubbleOptions), the bubble pressure of its two liquids.
   [[nodiscard]] BubblePoint bubble_pressure(double T, std::span<const double> x,
                                             const BubbleOptions& options = {}) const;
-  // The T at which sum x_i gamma_i Psat_i = P, found by a bracketed Newton search (secant
-  // steps when the model gives no d ln gamma/dT) from `guess` (K) or, when none is given,
-  // from the mole-fraction average of the pure components' saturation temperatures.
+  // The T at which sum x_i gamma_i Psat_i = P from `guess` (K) or, when none is given, from
+  // the mole-fraction average of the pure components' saturation temperatures: Newton steps
+  // with the exact d ln gamma/dT (at most 8, each within 5% of T) until ln of the ratio of
+  // the sum to P is within 1e-12, the point taken from that evaluation; else (no derivative,
+  // a step too long or out of range) a bracketed Newton search (secant steps without
+  // d ln gamma/dT) from the same start.
   // When the liquid at that T is unstable (see BubbleOptions): the T at which the two liquids
   // the liquid x splits into (a liquid-liquid split at each T of the same bracketed search,
   // secant steps) have sum x'_i gamma'_i Psat_i = P.
@@ -292,7 +296,10 @@ class VleSystem {
                                                const BubbleOptions& options = {}) const;
   // Bubble points of a binary at x = (x1, 1 - x1) for each x1 in [0, 1]. Inside a
   // liquid-liquid gap the points are those of the vapour over the two liquids: one T (Txy)
-  // or P (Pxy) across the gap.
+  // or P (Pxy) across the gap. A Txy point starts from the line through the two before it
+  // (about 3 evaluations a point). With the stability test, each point's split starts from
+  // the liquids of the point before and its test from that point's trial phase, and a point
+  // between the two liquids of a split point before it takes that point (lever rule).
   [[nodiscard]] Sweep pxy(double T, std::span<const double> x1, const BubbleOptions& options = {}) const;
   [[nodiscard]] Sweep txy(double P, std::span<const double> x1, const BubbleOptions& options = {}) const;
   // points evenly spaced mole fractions 0..1 (points >= 2), ends exact.
@@ -337,9 +344,10 @@ class VleSystem {
   // corvane::Model by the stability test of corvane/lle.hpp (metastable liquids, inside a
   // miscibility gap but outside its spinodal, included), else where 1 + x1 d ln gamma1/dx1
   // <= 0 (inside a spinodal). For a system made from a model, a binary (or a binary edge of
-  // a ternary) whose liquid splits at some scanned composition is solved for its vapour over
-  // two liquids; when the vapour lies between the liquids, that point is a heterogeneous
-  // azeotrope (ternary heterogeneous azeotropes are not searched for). For a ternary, the azeotropes of the three binaries
+  // a ternary) with such a root is solved for its vapour over two liquids from it (a gap
+  // holds a root of f: f > 0 at its liquid poorer in component 1, < 0 at the richer, when
+  // the vapour lies between them); when the vapour lies between the liquids, that point is
+  // a heterogeneous azeotrope (ternary heterogeneous azeotropes are not searched for). For a ternary, the azeotropes of the three binaries
   // (the third mole fraction 0), then the ternary ones: Newton steps on gamma_i Psat_i = P
   // for all i from ten starts on an interior lattice (spacing 1/6), each result verified and
   // kept once; a ternary azeotrope that none of the starts converges to is missed. Kind of a
