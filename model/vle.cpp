@@ -468,13 +468,6 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
   return b;
 }
 
-// What a sweep or a search carries from one point to the next: the trial phase of the last
-// stability test (when it found one other than the liquid) and the liquids of the last split.
-struct VleSystem::Neighbour {
-  std::vector<double> trial;
-  std::vector<std::vector<double>> liquids;
-};
-
 bool VleSystem::split_bubble_pressure(BubblePoint& b, Neighbour* near) const {
   const std::size_t n = size();
   std::vector<LiquidPhase> liquids;
@@ -489,15 +482,12 @@ bool VleSystem::split_bubble_pressure(BubblePoint& b, Neighbour* near) const {
     if (near) {
       const std::vector<std::vector<double>> first =
           near->trial.empty() ? std::vector<std::vector<double>>{} : std::vector<std::vector<double>>{near->trial};
-      const Stability st = stability_from(*model_, b.T, b.x, first);
-      b.evaluations += st.evaluations;
+      Stability st;
+      liquids = lle_near(*model_, b.T, b.x, first, &near->cache, &st);
       near->trial = st.trial;
-      if (st.stable) {
-        near->liquids.clear();
-        return false;
-      }
+    } else {
+      liquids = lle(*model_, b.T, b.x);
     }
-    liquids = lle(*model_, b.T, b.x);
     b.evaluations += liquids.front().evaluations;
   }
   if (near) {
@@ -628,7 +618,32 @@ Sweep VleSystem::pxy(double T, std::span<const double> x1, const BubbleOptions& 
   Sweep s;
   s.kind = Sweep::Kind::pxy;
   s.fixed = T;
-  for (const double v : x1) s.points.push_back(bubble_pressure(T, binary_x(v), options));
+  const bool check = options.check_stability && model_;
+  Neighbour near;
+  for (const double v : x1) {
+    if (check && !s.points.empty() && s.points.back().split) {
+      // The vapour over two liquids at T is one point: as in txy.
+      const BubblePoint& b = s.points.back();
+      const double xa = b.liquids[0].x[0], xb = b.liquids[1].x[0];
+      if ((v - xa) * (v - xb) < 0.0) {
+        BubblePoint c = b;
+        c.x = binary_x(v);
+        c.liquids[0].fraction = (v - xb) / (xa - xb);
+        c.liquids[1].fraction = 1.0 - c.liquids[0].fraction;
+        c.evaluations = 0;
+        s.points.push_back(std::move(c));
+        continue;
+      }
+    }
+    BubblePoint b = one_liquid_bubble_pressure(T, binary_x(v));
+    if (check) {
+      // At one T: the stability test from the previous point's trial phase, with the
+      // near-pure starts' ln gamma kept; the split (where there is one) that of lle().
+      near.liquids.clear();
+      split_bubble_pressure(b, &near);
+    }
+    s.points.push_back(std::move(b));
+  }
   s.warnings = sweep_warnings(s, p_sat_, components_);
   return s;
 }

@@ -291,6 +291,9 @@ struct VleSystem::Solver {
   std::size_t n;
   Liquid liquid;
   std::vector<std::string> notes;  // warnings a search adds to its result
+  // The near-pure trial starts' ln gamma of the last stability test: the tests of one flash
+  // (feed, dew liquid, flash liquid) are at one T.
+  vle_detail::TrialCache trial_cache;
 
   explicit Solver(const VleSystem& system)
       : s(system), n(system.size()), liquid(system.activity_, system.model_, system.size()) {}
@@ -620,7 +623,8 @@ struct VleSystem::Solver {
   void stable_dew_liquid(const DewProblem& d, DewState& st, std::optional<DewState>& other,
                          Resolve&& resolve, Beyond&& beyond) {
     for (int round = 0; round < 8; ++round) {
-      const Stability t = stability(*s.model_, st.T, full_x(d, st.u));
+      Stability t;
+      lle_near(*s.model_, st.T, full_x(d, st.u), {}, &trial_cache, &t, false);
       liquid.evaluations += t.evaluations;
       if (t.trial.empty()) return;
       if (t.stable && t.tpd > kSameTangent) return;
@@ -1526,7 +1530,13 @@ struct VleSystem::Solver {
       fl.phase = Flash::Phase::vapour;
       return fl;
     }
-    const BubblePoint bub = s.bubble_pressure(T, fl.z);
+    BubblePoint bub = s.one_liquid_bubble_pressure(T, fl.z);
+    if (s.model_ && n > 1) {
+      Neighbour near;
+      near.cache = std::move(trial_cache);
+      s.split_bubble_pressure(bub, &near);
+      trial_cache = std::move(near.cache);
+    }
     liquid.evaluations += bub.evaluations;
     fl.p_bubble = bub.P;
     fl.p_dew = kNaN;
@@ -1589,7 +1599,7 @@ struct VleSystem::Solver {
     };
     // The liquids a liquid splits into at T (one when it is stable).
     auto liquids_of = [&](const std::vector<double>& x) {
-      const std::vector<LiquidPhase> l = lle(*s.model_, T, x);
+      const std::vector<LiquidPhase> l = lle_near(*s.model_, T, x, {}, &trial_cache, nullptr);
       liquid.evaluations += l.front().evaluations;
       return l;
     };

@@ -1047,6 +1047,11 @@ TEST(Flash, BetweenTheBubbleAndDewPressuresTheFeedSplits) {
       EXPECT_NEAR(f.x[i] * std::exp(r.ln_gamma[i]) * s.vapour_pressure(i).pressure(t) / (f.y[i] * p), 1.0, 1e-9) << w;
       EXPECT_EQ(f.ln_gamma[i], r.ln_gamma[i]);
     }
+    // Three stability tests (of the feed, the dew liquid and the flash liquid) at one T share
+    // the ln gamma of their near-pure starts: 88 evaluations at w = 0.5, 94 without.
+    if (w == 0.5) {
+      EXPECT_LE(f.evaluations, 88);
+    }
     const corvane::Flash g = bare.flash(t, p, z);
     EXPECT_NEAR(g.vapour_fraction, f.vapour_fraction, 1e-8) << w;
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(g.x[i], f.x[i], 1e-9) << w;

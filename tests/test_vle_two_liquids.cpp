@@ -196,6 +196,37 @@ TEST(TwoLiquids, CheckedSweepMatchesPointwiseBubblePoints) {
   }
 }
 
+// A checked Pxy sweep at one T keeps the near-pure trial starts' ln gamma and takes the
+// three-phase point for the liquids between its two liquids: the points of bubble_pressure
+// solved one by one, the one-liquid ones to the bit, for fewer evaluations.
+TEST(TwoLiquids, CheckedPxySweepMatchesPointwiseBubblePoints) {
+  const VleSystem s = water_butanol();
+  const std::vector<double> x1 = VleSystem::grid(101);
+  const corvane::Sweep sw = s.pxy(360.0, x1);
+  int evaluations = 0, pointwise = 0, split = 0;
+  for (std::size_t k = 0; k < x1.size(); ++k) {
+    SCOPED_TRACE(x1[k]);
+    const corvane::BubblePoint& b = sw.points[k];
+    const corvane::BubblePoint one = s.bubble_pressure(360.0, std::vector<double>{x1[k], 1.0 - x1[k]});
+    evaluations += b.evaluations;
+    pointwise += one.evaluations;
+    ASSERT_EQ(b.split, one.split);
+    if (!b.split) {
+      EXPECT_EQ(b.P, one.P);
+      EXPECT_EQ(b.y, one.y);
+      continue;
+    }
+    ++split;
+    EXPECT_NEAR(b.P / one.P, 1.0, 1e-10);
+    for (std::size_t l : {0u, 1u}) {
+      EXPECT_NEAR(b.liquids[l].x[0], one.liquids[l].x[0], 1e-9);
+      EXPECT_NEAR(b.liquids[l].fraction, one.liquids[l].fraction, 1e-8);
+    }
+  }
+  EXPECT_GT(split, 30);
+  EXPECT_LT(evaluations, pointwise / 2);
+}
+
 // A ternary feed at T, P inside its three-phase region: a vapour and two liquids with the
 // mass balance and equal fugacities (ln gamma recomputed here from the model); the binary
 // edge water + cyclohexane has its own heterogeneous azeotrope among the ternary's.
