@@ -2,6 +2,7 @@
 // miscible liquids, checked against liquid-liquid splits and bisections written here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -225,6 +226,89 @@ TEST(TwoLiquids, CheckedPxySweepMatchesPointwiseBubblePoints) {
   }
   EXPECT_GT(split, 30);
   EXPECT_LT(evaluations, pointwise / 2);
+}
+
+// A ternary built symmetric in a and b (NRTL, tau_ab = tau_ba = 3 with alpha 0.2, every
+// pair with c tau = 0.6 with alpha 0.3; one vapour-pressure correlation for all three) has
+// liquids x' = (p, q, r) and x'' = (q, p, r) over a vapour with y_a = y_b: their tie line
+// keeps x_c = r, so the vapour lies on it where y_c = r. Written out here on the model's
+// ln gamma: p gamma_a(x') = q gamma_b(x') gives p for each r (a bisection), and y_c = r is
+// gamma_c Psat (1 - r) = 2 p gamma_a Psat, a root in r (another bisection), with P =
+// gamma_c Psat there. The search finds that ternary heterogeneous azeotrope at fixed T and
+// again at its P; the bundled water + 1-butanol + cyclohexane, whose vapour stays on the
+// cyclohexane side of the tie lines, has none (only those of two of its binary edges).
+TEST(TwoLiquids, TernaryHeterogeneousAzeotrope) {
+  const VleSystem s = VleSystem::from_json(R"({"model": "nrtl", "components": ["a", "b", "c"],
+    "parameters": {"NRTLPAR": [
+      {"pair": ["a", "b"], "values": [3, 0, 0.2, 0]}, {"pair": ["b", "a"], "values": [3, 0, 0.2, 0]},
+      {"pair": ["a", "c"], "values": [0.6, 0, 0.3, 0]}, {"pair": ["c", "a"], "values": [0.6, 0, 0.3, 0]},
+      {"pair": ["b", "c"], "values": [0.6, 0, 0.3, 0]}, {"pair": ["c", "b"], "values": [0.6, 0, 0.3, 0]}]},
+    "vapour_pressure": {
+      "a": {"form": "antoine", "A": 16.3872, "B": 3885.70, "C": 230.170, "P_unit": "kPa", "T_unit": "C", "log": "e"},
+      "b": {"form": "antoine", "A": 16.3872, "B": 3885.70, "C": 230.170, "P_unit": "kPa", "T_unit": "C", "log": "e"},
+      "c": {"form": "antoine", "A": 16.3872, "B": 3885.70, "C": 230.170, "P_unit": "kPa", "T_unit": "C", "log": "e"}}})");
+  const Model& m = *s.model();
+  const double T = 350.0, psat = s.vapour_pressure(0).pressure(T);
+  auto lng = [&](double p, double r) { return m.evaluate(T, std::vector<double>{p, 1.0 - r - p, r}).ln_gamma; };
+  // The liquid richer in a at x_c = r: the root of ln(p gamma_a) - ln(q gamma_b) above p = q.
+  auto rich = [&](double r) {
+    auto g = [&](double p) {
+      const auto l = lng(p, r);
+      return std::log(p) + l[0] - std::log(1.0 - r - p) - l[1];
+    };
+    const double mid = 0.5 * (1.0 - r), top = 1.0 - r;
+    double lo = mid, hi = top;
+    for (int k = 1; k < 400; ++k) {  // the first point past the spinodal where g turns positive
+      const double p = mid + (top - mid) * k / 400.0;
+      if (g(p) < 0.0) lo = p;
+      else if (lo > mid) {
+        hi = p;
+        break;
+      }
+    }
+    while (hi - lo > 1e-15) ((g(0.5 * (lo + hi)) < 0.0) ? lo : hi) = 0.5 * (lo + hi);
+    return 0.5 * (lo + hi);
+  };
+  auto f = [&](double r) {
+    const double p = rich(r);
+    const auto l = lng(p, r);
+    return std::exp(l[2]) * (1.0 - r) - 2.0 * p * std::exp(l[0]);
+  };
+  double lo = 0.05, hi = 0.3;
+  ASSERT_GT(f(lo), 0.0);
+  ASSERT_LT(f(hi), 0.0);
+  while (hi - lo > 1e-13) ((f(0.5 * (lo + hi)) > 0.0) ? lo : hi) = 0.5 * (lo + hi);
+  const double r = 0.5 * (lo + hi), p = rich(r), P = std::exp(lng(p, r)[2]) * psat;
+
+  const corvane::Azeotropes at_t = s.azeotropes_at_temperature(T);
+  const corvane::Azeotrope* found = nullptr;
+  for (const auto& a : at_t.azeotropes)
+    if (a.x[2] > 1e-9 && a.x[0] > 1e-9) found = &a;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->kind, corvane::Azeotrope::Kind::heterogeneous);
+  EXPECT_EQ(found->x, found->y);
+  EXPECT_NEAR(found->y[2], r, 1e-9);
+  EXPECT_NEAR(found->y[0], 0.5 * (1.0 - r), 1e-9);
+  EXPECT_NEAR(found->P / P, 1.0, 1e-10);
+  ASSERT_EQ(found->liquids.size(), 2u);
+  EXPECT_NEAR(found->liquids[0].x[0], p, 1e-8);
+  EXPECT_NEAR(found->liquids[1].x[1], p, 1e-8);
+  EXPECT_NEAR(found->liquids[0].fraction, 0.5, 1e-8);
+  // The liquid of the vapour's composition splits into the same two liquids.
+  const auto split = corvane::lle(m, T, found->y);
+  ASSERT_EQ(split.size(), 2u);
+  EXPECT_NEAR(split[0].x[0], p, 1e-8);
+  // At its P the same point, at T.
+  const corvane::Azeotropes at_p = s.azeotropes_at_pressure(found->P);
+  const corvane::Azeotrope* again = nullptr;
+  for (const auto& a : at_p.azeotropes)
+    if (a.x[2] > 1e-9 && a.x[0] > 1e-9) again = &a;
+  ASSERT_NE(again, nullptr);
+  EXPECT_NEAR(again->T, T, 1e-8);
+  EXPECT_NEAR(again->y[2], r, 1e-9);
+
+  const corvane::Azeotropes none = water_butanol_cyclohexane().azeotropes_at_pressure(101325.0);
+  for (const auto& a : none.azeotropes) EXPECT_EQ(std::min({a.x[0], a.x[1], a.x[2]}), 0.0);
 }
 
 // A ternary feed at T, P inside its three-phase region: a vapour and two liquids with the

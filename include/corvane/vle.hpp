@@ -167,7 +167,7 @@ struct BubbleOptions {
   // Test the liquid's stability at the point found (corvane/lle.hpp) and, when it would split
   // into two liquids, solve the point of the vapour and the two liquids instead. Costs a
   // stability test per point (about 20 activity evaluations for a binary, where the
-  // one-liquid bubble T takes 3 to 5) and, for a liquid that splits, a liquid-liquid split
+  // one-liquid bubble T takes 4 or 5) and, for a liquid that splits, a liquid-liquid split
   // per step of the search, each from the liquids of the step before (about 190 evaluations
   // in all for water + 1-butanol). Only a
   // system made from a corvane::Model is tested; false skips the test (for liquids known to
@@ -347,11 +347,21 @@ class VleSystem {
   // a ternary) with such a root is solved for its vapour over two liquids from it (a gap
   // holds a root of f: f > 0 at its liquid poorer in component 1, < 0 at the richer, when
   // the vapour lies between them); when the vapour lies between the liquids, that point is
-  // a heterogeneous azeotrope (ternary heterogeneous azeotropes are not searched for). For a ternary, the azeotropes of the three binaries
-  // (the third mole fraction 0), then the ternary ones: Newton steps on gamma_i Psat_i = P
+  // a heterogeneous azeotrope. For a ternary, the azeotropes of the three binaries (the third
+  // mole fraction 0), then the homogeneous ternary ones: Newton steps on gamma_i Psat_i = P
   // for all i from ten starts on an interior lattice (spacing 1/6), each result verified and
   // kept once; a ternary azeotrope that none of the starts converges to is missed. Kind of a
-  // ternary one from the Hessian of the bubble T (or P) there. Two components with a
+  // ternary one from the Hessian of the bubble T (or P) there. Then, for a system made from
+  // a model, the heterogeneous ternary ones: a vapour y over two liquids x', x'' with y on
+  // their tie line (y = b x' + (1 - b) x'', 0 < b < 1), so that the liquid y splits into x'
+  // and x'' and boils to a vapour of its own composition. Starts: the bubble points (with
+  // the stability test) of the 21 interior liquids of a lattice of spacing 1/8; each that
+  // splits gives a point of the three-phase curve, and from it Newton steps on the six
+  // equations x'_i gamma_i(x') Psat_i = x''_i gamma_i(x'') Psat_i = y_i P in x', x'', b and T
+  // (or ln P). Kept once each, with y inside the triangle, two distinct liquids and both
+  // liquids stable. Missed: one on a three-phase region that no lattice liquid's bubble
+  // point reaches (a narrow region, an island of immiscibility between lattice points), or
+  // one that no start converges to. Two components with a
   // relative volatility of 1 at every composition get no azeotrope and a warning. ModelError
   // for more than three components.
   [[nodiscard]] Azeotropes azeotropes_at_pressure(double P) const;
