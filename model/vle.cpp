@@ -603,6 +603,22 @@ namespace {
 
 std::vector<double> binary_x(double x1) { return {x1, 1.0 - x1}; }
 
+// A binary's vapour over two liquids is one point at fixed P (Txy) or T (Pxy): when the
+// last point of the sweep is one, a liquid x1 strictly between its two liquids boils there
+// too, split by the lever rule (for no evaluation).
+std::optional<BubblePoint> on_three_phase_point(const Sweep& s, double x1) {
+  if (s.points.empty() || !s.points.back().split) return std::nullopt;
+  const BubblePoint& b = s.points.back();
+  const double xa = b.liquids[0].x[0], xb = b.liquids[1].x[0];
+  if (!((x1 - xa) * (x1 - xb) < 0.0)) return std::nullopt;
+  BubblePoint c = b;
+  c.x = binary_x(x1);
+  c.liquids[0].fraction = (x1 - xb) / (xa - xb);
+  c.liquids[1].fraction = 1.0 - c.liquids[0].fraction;
+  c.evaluations = 0;
+  return c;
+}
+
 void check_sweep(std::size_t n, std::span<const double> x1) {
   if (n != 2) bad("a sweep needs a binary; this system has " + std::to_string(n) + " components", "components");
   if (x1.empty()) bad("a sweep needs at least one composition", "x1");
@@ -621,19 +637,9 @@ Sweep VleSystem::pxy(double T, std::span<const double> x1, const BubbleOptions& 
   const bool check = options.check_stability && model_;
   Neighbour near;
   for (const double v : x1) {
-    if (check && !s.points.empty() && s.points.back().split) {
-      // The vapour over two liquids at T is one point: as in txy.
-      const BubblePoint& b = s.points.back();
-      const double xa = b.liquids[0].x[0], xb = b.liquids[1].x[0];
-      if ((v - xa) * (v - xb) < 0.0) {
-        BubblePoint c = b;
-        c.x = binary_x(v);
-        c.liquids[0].fraction = (v - xb) / (xa - xb);
-        c.liquids[1].fraction = 1.0 - c.liquids[0].fraction;
-        c.evaluations = 0;
-        s.points.push_back(std::move(c));
-        continue;
-      }
+    if (auto c = on_three_phase_point(s, v)) {
+      s.points.push_back(std::move(*c));
+      continue;
     }
     BubblePoint b = one_liquid_bubble_pressure(T, binary_x(v));
     if (check) {
@@ -657,20 +663,9 @@ Sweep VleSystem::txy(double P, std::span<const double> x1, const BubbleOptions& 
   std::optional<double> guess;
   Neighbour near;
   for (std::size_t k = 0; k < x1.size(); ++k) {
-    if (!s.points.empty() && s.points.back().split) {
-      // A binary's vapour over two liquids at P is one point: a liquid between those two
-      // liquids boils there too, split by the lever rule.
-      const BubblePoint& b = s.points.back();
-      const double xa = b.liquids[0].x[0], xb = b.liquids[1].x[0];
-      if ((x1[k] - xa) * (x1[k] - xb) < 0.0) {
-        BubblePoint c = b;
-        c.x = binary_x(x1[k]);
-        c.liquids[0].fraction = (x1[k] - xb) / (xa - xb);
-        c.liquids[1].fraction = 1.0 - c.liquids[0].fraction;
-        c.evaluations = 0;
-        s.points.push_back(std::move(c));
-        continue;
-      }
+    if (auto c = on_three_phase_point(s, x1[k])) {
+      s.points.push_back(std::move(*c));
+      continue;
     }
     // Each point starts from the line through its two predecessors (from its neighbour's T
     // after the first): two or three Newton steps on a smooth curve.
