@@ -392,11 +392,32 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
   std::vector<double> lng(n), dlng(n), s(n);
   const double ln_target = std::log(P);
   int evaluations = 0;
+  // The bubble point at T from the evaluation there (lng, and s = ln(x_i gamma_i Psat_i)).
+  auto point_at = [&](double T, int count) {
+    const double ln_p = log_sum_exp(s);
+    BubblePoint b;
+    b.T = T;
+    b.P = P;  // the condition solved (the sum at T agrees to the search's tolerance)
+    b.x.assign(x.begin(), x.end());
+    b.ln_gamma = lng;
+    b.p_sat.resize(n);
+    b.y.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      b.p_sat[i] = p_sat_[i].pressure(T);
+      b.y[i] = x[i] > 0.0 ? std::exp(s[i] - ln_p) : 0.0;
+    }
+    b.warnings = pressure_warnings(p_sat_, components_, P);
+    range_warnings(p_sat_, components_, T, b.warnings);
+    b.evaluations = count;
+    return b;
+  };
   // Newton steps with the model's exact d ln gamma/dT from t0 (the previous point of a sweep
   // needs two or three): converged when ln(sum x_i gamma_i Psat_i / P) is within kBubbleNewtonTol,
   // the point then taken from that evaluation. A step that the sum does not support (no
   // derivative, a sum falling with T, a step beyond kBubbleNewtonStep of T or out of the domain,
   // too many steps) hands over to the bracketed search below from t0.
+  // The value at t0 when the Newton steps stop there (no derivative): the search's first.
+  std::optional<double> at_t0;
   {
     double T = t0;
     for (int k = 0; k < kBubbleNewtonSteps; ++k) {
@@ -407,24 +428,11 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
                           : -std::numeric_limits<double>::infinity();
       const double ln_p = log_sum_exp(s), res = ln_p - ln_target;
       if (!std::isfinite(res)) break;
-      if (std::abs(res) <= kBubbleNewtonTol) {
-        BubblePoint b;
-        b.T = T;
-        b.P = P;
-        b.x.assign(x.begin(), x.end());
-        b.ln_gamma = lng;
-        b.p_sat.resize(n);
-        b.y.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-          b.p_sat[i] = p_sat_[i].pressure(T);
-          b.y[i] = x[i] > 0.0 ? std::exp(s[i] - ln_p) : 0.0;
-        }
-        b.warnings = pressure_warnings(p_sat_, components_, P);
-        range_warnings(p_sat_, components_, T, b.warnings);
-        b.evaluations = evaluations;
-        return b;
+      if (std::abs(res) <= kBubbleNewtonTol) return point_at(T, evaluations);
+      if (!has_d) {
+        if (k == 0) at_t0 = res;
+        break;
       }
-      if (!has_d) break;
       double d = 0.0;
       for (std::size_t i = 0; i < n; ++i)
         if (x[i] > 0.0) d += std::exp(s[i] - ln_p) * (dlng[i] + p_sat_[i].dln_pressure_dT(T));
@@ -434,8 +442,17 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
       T += step;
     }
   }
+  int count_offset = 0;  // the search's evaluations that the Newton steps had made
+  double last_T = kNaN;  // where lng and s were last evaluated by the search
   auto f = [&](double T) {
+    if (at_t0 && T == t0) {
+      const Point p{*at_t0, kNaN};
+      at_t0.reset();
+      --count_offset;
+      return p;
+    }
     const bool has_d = activity_at(activity_, T, x, lng, dlng);
+    last_T = T;
     for (std::size_t i = 0; i < n; ++i)
       s[i] = x[i] > 0.0 ? std::log(x[i]) + lng[i] + p_sat_[i].ln_pressure(T)
                         : -std::numeric_limits<double>::infinity();
@@ -452,13 +469,15 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
   int count = 0;
   bool converged = true;
   const auto root = find_root(f, t0, lo, kSearchHigh, count, converged);
-  evaluations += count;
+  evaluations += count + count_offset;
   if (!root)
     throw VleNoSolution("no bubble temperature at P = " + shown(P) + " Pa between " +
                             shown(lo, 6) + " and " + shown(kSearchHigh, 6) + " K", "P");
   if (!converged)
     throw VleNoSolution("the bubble-temperature search at P = " + shown(P) +
                             " Pa did not converge (last T = " + shown(*root) + " K)", "P");
+  // The point from the search's last evaluation when that was at the root, else evaluated.
+  if (*root == last_T) return point_at(*root, evaluations);
   BubblePoint b = one_liquid_bubble_pressure(*root, x);
   std::vector<std::string> warnings = pressure_warnings(p_sat_, components_, P);
   warnings.insert(warnings.end(), b.warnings.begin(), b.warnings.end());

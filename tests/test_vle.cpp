@@ -179,6 +179,17 @@ TEST(Bubble, TemperatureSolvesTheBubbleConditionWithAndWithoutDerivatives) {
       EXPECT_LE(bs.evaluations, 30) << p << " " << x1;
     }
   }
+  // Every evaluation is counted, and none is repeated: without d ln gamma/dT the Newton
+  // steps stop at their first evaluation, which the bracketed search then starts from.
+  std::vector<double> temperatures;
+  const ActivityFunction inner = margules(a, false);
+  const VleSystem counted([&](double t, std::span<const double> x, std::span<double> l, std::span<double> d) {
+    temperatures.push_back(t);
+    return inner(t, x, l, d);
+  }, {"ethanol", "water"}, {ethanol_antoine(), water_antoine()});
+  const BubblePoint bc = counted.bubble_temperature(101325.0, std::vector<double>{0.3, 0.7}, 350.0);
+  EXPECT_EQ(static_cast<std::size_t>(bc.evaluations), temperatures.size());
+  for (std::size_t k = 1; k < temperatures.size(); ++k) EXPECT_NE(temperatures[k], temperatures[k - 1]) << k;
   // A pure liquid boils at its saturation temperature (the Antoine inverse in closed form).
   const BubblePoint pure = newton.bubble_temperature(101325.0, std::vector<double>{0.0, 1.0});
   const double tb = 1730.63 / (8.07131 - std::log10(101325.0 / 133.322387415)) - 233.426 + 273.15;
