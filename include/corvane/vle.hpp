@@ -206,7 +206,7 @@ struct Azeotrope {
     maximum_boiling,  // a maximum of the bubble T (a minimum of the bubble P)
     saddle,           // a saddle of the bubble surface (ternary only)
     tangent,          // a binary's relative volatility touches 1 without crossing it
-    heterogeneous,    // a vapour over two liquids (a binary's, on the edges of a ternary too)
+    heterogeneous,    // a vapour over two liquids (a binary's, or a ternary's on their tie line)
   };
   double T = 0.0;
   double P = 0.0;
@@ -220,7 +220,8 @@ const char* kind_name(Azeotrope::Kind kind);
 
 // The azeotropes of a system at fixed T or P.
 struct Azeotropes {
-  std::vector<Azeotrope> azeotropes;  // binaries by x1, then ternaries (see VleSystem)
+  // Binaries by x1, then the homogeneous ternary ones, then the heterogeneous ternary ones.
+  std::vector<Azeotrope> azeotropes;
   int evaluations = 0;
   std::vector<std::string> warnings;  // correlations extrapolated at an azeotrope
 };
@@ -396,8 +397,9 @@ class VleSystem {
   // is unstable; false when it is stable. With `near`, the split starts from its liquids and
   // the stability test from its trial phase, and both are updated.
   bool split_bubble_pressure(BubblePoint& b, Neighbour* near = nullptr) const;
-  BubblePoint bubble_temperature_near(double P, std::span<const double> x, std::optional<double> guess,
-                                      const BubbleOptions& options, Neighbour& near) const;
+  BubblePoint bubble_temperature_near(double P, std::span<const double> x,
+                                      std::optional<double> guess, const BubbleOptions& options,
+                                      Neighbour& near) const;
 
   ActivityFunction activity_;
   std::vector<std::string> components_;
