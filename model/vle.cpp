@@ -686,9 +686,22 @@ Sweep VleSystem::txy(double P, std::span<const double> x1, const BubbleOptions& 
       s.points.push_back(std::move(*c));
       continue;
     }
-    // Each point starts from the line through its two predecessors (from its neighbour's T
-    // after the first): two or three Newton steps on a smooth curve.
-    if (k >= 2) {
+    // Each point starts from the parabola through its three predecessors (the line through
+    // two, the neighbour's T, before that): two or three Newton steps on a smooth curve.
+    if (k >= 3 && !s.points[k - 3].split && !s.points[k - 2].split && !s.points[k - 1].split) {
+      const double xs[3] = {s.points[k - 3].x[0], s.points[k - 2].x[0], s.points[k - 1].x[0]};
+      const double ts[3] = {s.points[k - 3].T, s.points[k - 2].T, s.points[k - 1].T};
+      if (xs[0] != xs[1] && xs[1] != xs[2] && xs[0] != xs[2]) {
+        double g = 0.0;
+        for (int i = 0; i < 3; ++i) {
+          double l = 1.0;
+          for (int j = 0; j < 3; ++j)
+            if (j != i) l *= (x1[k] - xs[j]) / (xs[i] - xs[j]);
+          g += l * ts[i];
+        }
+        guess = g;
+      }
+    } else if (k >= 2) {
       const BubblePoint& a = s.points[k - 2];
       const BubblePoint& b = s.points[k - 1];
       const double dx = b.x[0] - a.x[0];

@@ -297,8 +297,8 @@ class VleSystem {
                                                const BubbleOptions& options = {}) const;
   // Bubble points of a binary at x = (x1, 1 - x1) for each x1 in [0, 1]. Inside a
   // liquid-liquid gap the points are those of the vapour over the two liquids: one T (Txy)
-  // or P (Pxy) across the gap. A Txy point starts from the line through the two before it
-  // (about 3 evaluations a point). With the stability test, each point's split starts from
+  // or P (Pxy) across the gap. A Txy point starts from the parabola through the three before
+  // it (about 2.6 evaluations a point). With the stability test, each point's split starts from
   // the liquids of the point before and its test from that point's trial phase, and a point
   // between the two liquids of a split point before it takes that point (lever rule).
   [[nodiscard]] Sweep pxy(double T, std::span<const double> x1, const BubbleOptions& options = {}) const;
