@@ -238,8 +238,9 @@ TEST(Bubble, NoSolutionIsAnErrorNotALoop) {
 
 // A 101-point Txy sweep takes Newton steps with the exact d ln gamma/dT from the parabola
 // through the previous three points: at most 3.5 model evaluations a point on average
-// (ethanol + water, UNIFAC; 260 in all), every T the root of the bubble condition found by a bisection written here on the
-// model's own ln gamma and the correlations (to 1e-9 K), y from that T.
+// (ethanol + water, UNIFAC; 260 in all), every T the root of the bubble condition found by
+// a bisection written here on the model's own ln gamma and the correlations (to 1e-9 K), y
+// from that T.
 TEST(Bubble, TxySweepTakesFewNewtonStepsAndSolvesEveryPoint) {
   const VleSystem s = VleSystem::from_file(kSource + "/examples/vle_ethanol_water_unifac.json");
   const corvane::Model& m = *s.model();
