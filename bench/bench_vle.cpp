@@ -1,8 +1,8 @@
 // The VLE solvers beyond the bubble point, on bundled cases: the azeotrope search of a binary
-// at 1 atm, a dew temperature and a ternary NRTL flash, each with the model's composition
-// derivatives (Newton steps) and through the bare activity function (no derivatives in
-// composition: substitution). The counter "evaluations" is the activity evaluations one
-// solve takes.
+// and of a ternary at 1 atm, a dew temperature, a ternary NRTL flash and 101-point Txy
+// sweeps, with the model's composition derivatives (Newton steps) and through the bare
+// activity function (no derivatives in composition: substitution). The counter
+// "evaluations" is the activity evaluations one solve takes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -77,6 +77,7 @@ void txy_sweep(benchmark::State& state, const char* example, bool check_stabilit
 BENCHMARK_CAPTURE(azeotropes, ethanol_water_unifac, "vle_ethanol_water_unifac.json", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(azeotropes, ethanol_water_nrtl, "vle_ethanol_water_nrtl.json", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(azeotropes, acetone_chloroform_unifac, "vle_acetone_chloroform_azeotrope.json", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(azeotropes, methanol_ethanol_water_nrtl, "vle_methanol_ethanol_water_flash.json", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(dew_temperature, ethanol_water_unifac, "vle_ethanol_water_unifac.json", false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(dew_temperature, ethanol_water_unifac_bare, "vle_ethanol_water_unifac.json", true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(dew_temperature, ternary_nrtl, "vle_methanol_ethanol_water_flash.json", false)->Unit(benchmark::kMicrosecond);
