@@ -292,6 +292,13 @@ TEST_F(CliVle, HeterogeneousAzeotropeInTableAndJson) {
   EXPECT_EQ(az_csv.out.rfind("\nheterogeneous,367.0483"), az_csv.out.find('\n')) << az_csv.out;
   EXPECT_NE(az_csv.out.find(",0.944809"), std::string::npos) << az_csv.out;
   EXPECT_NE(az_csv.out.find(",0.558899"), std::string::npos) << az_csv.out;
+  // A ternary's: the vapour on the tie line of its two liquids.
+  const Outcome ternary = run("vle '" + kSource + "/examples/vle_symmetric_ternary_heterogeneous.json'");
+  EXPECT_EQ(ternary.status, 0) << ternary.err;
+  EXPECT_NE(ternary.out.find("heterogeneous         350.0000    84821.286885    0.426785    0.426785    0.146430\n"
+                             "  liquid 1 (fraction 0.5000)                      0.832046    0.021524    0.146430\n"
+                             "  liquid 2 (fraction 0.5000)                      0.021524    0.832046    0.146430\n"),
+            std::string::npos) << ternary.out;
 }
 
 TEST_F(CliVle, AzeotropesAsTableCsvAndJson) {

@@ -228,8 +228,9 @@ TEST(TwoLiquids, CheckedPxySweepMatchesPointwiseBubblePoints) {
   EXPECT_LT(evaluations, pointwise / 2);
 }
 
-// A ternary built symmetric in a and b (NRTL, tau_ab = tau_ba = 3 with alpha 0.2, every
-// pair with c tau = 0.6 with alpha 0.3; one vapour-pressure correlation for all three) has
+// A ternary built symmetric in a and b (examples/vle_symmetric_ternary_heterogeneous.json:
+// NRTL, tau_ab = tau_ba = 3 with alpha 0.2, every pair with c tau = 0.6 with alpha 0.3; one
+// vapour-pressure correlation for all three) has
 // liquids x' = (p, q, r) and x'' = (q, p, r) over a vapour with y_a = y_b: their tie line
 // keeps x_c = r, so the vapour lies on it where y_c = r. Written out here on the model's
 // ln gamma: p gamma_a(x') = q gamma_b(x') gives p for each r (a bisection), and y_c = r is
@@ -238,15 +239,7 @@ TEST(TwoLiquids, CheckedPxySweepMatchesPointwiseBubblePoints) {
 // again at its P; the bundled water + 1-butanol + cyclohexane, whose vapour stays on the
 // cyclohexane side of the tie lines, has none (only those of two of its binary edges).
 TEST(TwoLiquids, TernaryHeterogeneousAzeotrope) {
-  const VleSystem s = VleSystem::from_json(R"({"model": "nrtl", "components": ["a", "b", "c"],
-    "parameters": {"NRTLPAR": [
-      {"pair": ["a", "b"], "values": [3, 0, 0.2, 0]}, {"pair": ["b", "a"], "values": [3, 0, 0.2, 0]},
-      {"pair": ["a", "c"], "values": [0.6, 0, 0.3, 0]}, {"pair": ["c", "a"], "values": [0.6, 0, 0.3, 0]},
-      {"pair": ["b", "c"], "values": [0.6, 0, 0.3, 0]}, {"pair": ["c", "b"], "values": [0.6, 0, 0.3, 0]}]},
-    "vapour_pressure": {
-      "a": {"form": "antoine", "A": 16.3872, "B": 3885.70, "C": 230.170, "P_unit": "kPa", "T_unit": "C", "log": "e"},
-      "b": {"form": "antoine", "A": 16.3872, "B": 3885.70, "C": 230.170, "P_unit": "kPa", "T_unit": "C", "log": "e"},
-      "c": {"form": "antoine", "A": 16.3872, "B": 3885.70, "C": 230.170, "P_unit": "kPa", "T_unit": "C", "log": "e"}}})");
+  const VleSystem s = VleSystem::from_file(kSource + "/examples/vle_symmetric_ternary_heterogeneous.json");
   const Model& m = *s.model();
   const double T = 350.0, psat = s.vapour_pressure(0).pressure(T);
   auto lng = [&](double p, double r) { return m.evaluate(T, std::vector<double>{p, 1.0 - r - p, r}).ln_gamma; };

@@ -1,6 +1,5 @@
 """Liquid-liquid equilibrium from Python: the closed-form split of a symmetric Margules binary,
 a ternary flash against an independent numpy solution, binodals, tie lines, errors and plots."""
-import json
 import math
 import os
 import tempfile
@@ -154,15 +153,7 @@ class TwoLiquidVleTest(unittest.TestCase):
     def test_ternary_heterogeneous_azeotrope(self):
         # A ternary symmetric in a and b: the vapour on the tie line of its two liquids keeps
         # y_a = y_b and the liquids' x_c (tests/test_vle_two_liquids.cpp derives the point).
-        pair = lambda i, j, tau, alpha: {"pair": [i, j], "values": [tau, 0, alpha, 0]}
-        antoine = {"form": "antoine", "A": 16.3872, "B": 3885.70, "C": 230.170, "P_unit": "kPa",
-                   "T_unit": "C", "log": "e"}
-        case = {"model": "nrtl", "components": ["a", "b", "c"],
-                "parameters": {"NRTLPAR": [pair("a", "b", 3, 0.2), pair("b", "a", 3, 0.2),
-                                           pair("a", "c", 0.6, 0.3), pair("c", "a", 0.6, 0.3),
-                                           pair("b", "c", 0.6, 0.3), pair("c", "b", 0.6, 0.3)]},
-                "vapour_pressure": {"a": antoine, "b": antoine, "c": antoine}}
-        s = corvane.VleSystem.from_json(json.dumps(case))
+        s = corvane.VleSystem.from_file(os.path.join(EXAMPLES, "vle_symmetric_ternary_heterogeneous.json"))
         ternary = [a for a in s.azeotropes(T=350.0) if min(a.x) > 0]
         self.assertEqual(len(ternary), 1)
         a = ternary[0]
