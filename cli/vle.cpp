@@ -322,6 +322,28 @@ void print_vle_table(std::ostream& out, const VleOutput& r) {
   print_vapour_pressures(out, r);
 }
 
+namespace {
+
+// The last columns of every VLE CSV row: the two liquids of a split point, azeotrope or
+// flash (mole fractions and share of each), empty where there is one liquid or none.
+void liquid_header(std::ostream& out, const std::vector<std::string>& names) {
+  for (const char* l : {"liquid1_", "liquid2_"}) {
+    for (const auto& n : names) out << ',' << l << "x_" << n;
+    out << ',' << l << "fraction";
+  }
+}
+
+void liquid_values(std::ostream& out, const std::vector<SplitLiquid>& liquids, std::size_t n) {
+  for (std::size_t l = 0; l < 2; ++l) {
+    const bool have = liquids.size() == 2;
+    for (std::size_t i = 0; i < n; ++i) out << ',' << (have ? g(liquids[l].x[i], 12) : "");
+    // A dew point's incipient liquids have no amounts (NaN): empty.
+    out << ',' << (have && std::isfinite(liquids[l].fraction) ? g(liquids[l].fraction, 12) : "");
+  }
+}
+
+}  // namespace
+
 void print_vle_csv(std::ostream& out, const VleOutput& r) {
   if (r.request.liquid_liquid()) return print_lle_csv(out, r);
   const auto& names = r.input.model.components();
@@ -331,11 +353,13 @@ void print_vle_csv(std::ostream& out, const VleOutput& r) {
     out << "kind,T_K,P_" << pu;
     for (const auto& n : names) out << ",x_" << n;
     for (const auto& n : names) out << ",ln_gamma_" << n;
+    liquid_header(out, names);
     out << '\n';
     for (const Azeotrope& a : r.azeotropes) {
       out << kind_name(a.kind) << ',' << g(a.T, 12) << ',' << g(a.P / pf, 12);
       for (const double v : a.x) out << ',' << g(v, 12);
       for (const double v : a.ln_gamma) out << ',' << g(v, 12);
+      liquid_values(out, a.liquids, names.size());
       out << '\n';
     }
     return;
@@ -349,27 +373,32 @@ void print_vle_csv(std::ostream& out, const VleOutput& r) {
     out << "phase,vapour_fraction,T_K,P_" << pu;
     for (const char* what : {"z_", "x_", "y_", "ln_gamma_"})
       for (const auto& n : names) out << ',' << what << n;
-    out << ",p_bubble_" << pu << ",p_dew_" << pu << '\n';
+    out << ",p_bubble_" << pu << ",p_dew_" << pu;
+    liquid_header(out, names);
+    out << '\n';
     out << phase_name(fl.phase) << ',' << g(fl.vapour_fraction, 12) << ',' << g(fl.T, 12) << ','
         << g(fl.P / pf, 12);
     values(fl.z);
     values(fl.x);
     values(fl.y);
     values(fl.ln_gamma);
-    out << ',' << g(fl.p_bubble / pf, 12) << ',' << (std::isfinite(fl.p_dew) ? g(fl.p_dew / pf, 12) : "")
-        << '\n';
+    out << ',' << g(fl.p_bubble / pf, 12) << ',' << (std::isfinite(fl.p_dew) ? g(fl.p_dew / pf, 12) : "");
+    liquid_values(out, fl.liquids, names.size());
+    out << '\n';
     return;
   }
   for (const auto& n : names) out << "x_" << n << ',';
   for (const auto& n : names) out << "y_" << n << ',';
   out << "T_K,P_" << pu;
   for (const auto& n : names) out << ",ln_gamma_" << n;
+  liquid_header(out, names);
   out << '\n';
   for (const auto& b : r.points) {
     for (const double v : b.x) out << g(v, 12) << ',';
     for (const double v : b.y) out << g(v, 12) << ',';
     out << g(b.T, 12) << ',' << g(b.P / r.request.pressure_factor, 12);
     for (const double v : b.ln_gamma) out << ',' << g(v, 12);
+    liquid_values(out, b.liquids, names.size());
     out << '\n';
   }
 }

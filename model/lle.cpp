@@ -127,6 +127,7 @@ class Liquid {
       : m_(m), T_(T), n_(m.size()), try_dn_(o.model_dn) {}
 
   void use(std::vector<std::size_t> present) { present_ = std::move(present); }
+  [[nodiscard]] const std::vector<std::size_t>& present() const { return present_; }
   [[nodiscard]] std::size_t size() const { return present_.size(); }
   [[nodiscard]] double T() const { return T_; }
 
@@ -366,7 +367,12 @@ Trial minimise_trial(Liquid& liq, const std::vector<double>& mu_z, const std::ve
 }
 
 // The stability test of the reduced liquid z (the Liquid set to its present components).
-StabilityCore test_stability(Liquid& liq, const std::vector<double>& z) {
+// Trials from `first` (reduced compositions: the trial phases of a neighbouring liquid) come
+// before the test's own starts; one of them that reaches tpd < -kTpdTol ends the test, since
+// no further trial can make the liquid stable.
+StabilityCore test_stability(Liquid& liq, const std::vector<double>& z,
+                             const std::vector<std::vector<double>>& first = {},
+                             vle_detail::TrialCache* cache = nullptr) {
   const std::size_t k = z.size();
   StabilityCore c;
   c.z = z;
@@ -374,13 +380,41 @@ StabilityCore test_stability(Liquid& liq, const std::vector<double>& z) {
   c.full_lng_z = liq.full_ln_gamma();
   c.mu_z = potentials(z, c.lng_z);
   if (k < 2) return c;
+  for (const auto& w : first) {
+    std::vector<double> lnW(k);
+    for (std::size_t i = 0; i < k; ++i) lnW[i] = std::log(std::max(w[i], kTiny));
+    ++c.started;
+    Trial t = minimise_trial(liq, c.mu_z, z, lnW);
+    if (t.trivial || !std::isfinite(t.tpd)) continue;
+    const bool negative = t.tpd < -kTpdTol;
+    c.trials.push_back(std::move(t));
+    if (negative) {
+      std::stable_sort(c.trials.begin(), c.trials.end(),
+                       [](const Trial& a, const Trial& b) { return a.tpd < b.tpd; });
+      return c;
+    }
+  }
   // Starting points: one per component, the component pure and the others infinitely dilute
   // (ln W_i = mu_i(z) - ln gamma_i there), and an ideal trial phase (ln W_i = mu_i(z)).
+  // ln gamma at the near-pure compositions depends on T and the present components only: a
+  // cache made at the same T for the same components gives them without an evaluation.
+  const bool cached = cache && cache->T == liq.T() && cache->present == liq.present() &&
+                      cache->pure_lng.size() == k;
+  if (cache && !cached) {
+    cache->T = liq.T();
+    cache->present = liq.present();
+    cache->pure_lng.clear();
+  }
   std::vector<std::vector<double>> starts;
   std::vector<double> x(k), lng;
   for (std::size_t p = 0; p < k; ++p) {
-    for (std::size_t i = 0; i < k; ++i) x[i] = i == p ? 1.0 - kNearPure * static_cast<double>(k - 1) : kNearPure;
-    liq.at(x, lng, nullptr);
+    if (cached) {
+      lng = cache->pure_lng[p];
+    } else {
+      for (std::size_t i = 0; i < k; ++i) x[i] = i == p ? 1.0 - kNearPure * static_cast<double>(k - 1) : kNearPure;
+      liq.at(x, lng, nullptr);
+      if (cache) cache->pure_lng.push_back(lng);
+    }
     std::vector<double> lnW(k);
     for (std::size_t i = 0; i < k; ++i) lnW[i] = c.mu_z[i] - lng[i];
     starts.push_back(std::move(lnW));
@@ -709,6 +743,85 @@ std::vector<LiquidPhase> lle(const Model& m, double T, std::span<const double> z
   for (auto& p : out) {
     p.evaluations = liq.evaluations();
     p.stability_evaluations = test_evaluations;
+    p.derivatives = liq.derivatives();
+  }
+  return out;
+}
+
+std::vector<LiquidPhase> vle_detail::lle_near(const Model& m, double T, std::span<const double> x,
+                                              const std::vector<std::vector<double>>& first,
+                                              TrialCache* cache, Stability* test, bool split) {
+  check_temperature(T);
+  const std::vector<double> z = checked_composition(x, m.size(), "x");
+  Liquid liq(m, T, LleOptions{});
+  const auto present = present_in(z);
+  liq.use(present);
+  std::vector<std::vector<double>> starts;
+  for (const auto& w : first)
+    if (w.size() == m.size()) starts.push_back(reduced(w, present));
+  const StabilityCore c = test_stability(liq, reduced(z, present), starts, cache);
+  const int test_evaluations = liq.evaluations();
+  if (test) {
+    *test = Stability{};
+    test->trials = c.started;
+    test->evaluations = test_evaluations;
+    test->derivatives = liq.derivatives();
+    if (!c.trials.empty()) {
+      test->trial = liq.full(c.trials.front().w);
+      test->tpd = c.trials.front().tpd;
+    }
+    test->stable = !unstable(c);
+  }
+  std::vector<LiquidPhase> out;
+  if (!unstable(c) || !split) {
+    LiquidPhase p;
+    p.x = z;
+    p.fraction = 1.0;
+    p.ln_gamma = c.full_lng_z;
+    out.push_back(std::move(p));
+  } else {
+    std::string why;
+    const auto sp = split_from_test(liq, c, why);
+    if (!sp)
+      no_solution("the liquid " + ::corvane::shown(z) + " at T = " + shown(T) + " K is unstable (tpd = " +
+                      shown(c.trials.front().tpd, 4) + ") but no two-liquid split was found: " + why,
+                  "z");
+    out = phases_of(liq, *sp);
+  }
+  for (auto& p : out) {
+    p.evaluations = liq.evaluations();
+    p.stability_evaluations = test_evaluations;
+    p.derivatives = liq.derivatives();
+  }
+  return out;
+}
+
+std::vector<LiquidPhase> vle_detail::split_from(const Model& m, double T, std::span<const double> z_in,
+                                                std::span<const double> xa, std::span<const double> xb) {
+  check_temperature(T);
+  const std::vector<double> z = checked_composition(z_in, m.size(), "z");
+  Liquid liq(m, T, LleOptions{});
+  const auto present = present_in(z);
+  liq.use(present);
+  const std::vector<double> zr = reduced(z, present);
+  const std::size_t k = zr.size();
+  std::vector<double> lnK(k), lng_z;
+  const std::vector<double> ar = reduced(xa, present), br = reduced(xb, present);
+  for (std::size_t i = 0; i < k; ++i) {
+    if (!(ar[i] > 0.0 && br[i] > 0.0)) return {};
+    lnK[i] = std::log(ar[i]) - std::log(br[i]);
+  }
+  liq.at(zr, lng_z, nullptr);
+  std::string why;
+  const auto s = solve_split(liq, zr, potentials(zr, lng_z), lnK, why, kContinuationSubstitutions);
+  if (!s) {
+    LiquidPhase none;
+    none.evaluations = liq.evaluations();
+    return {none};  // one phase with no x: no split from these liquids
+  }
+  std::vector<LiquidPhase> out = phases_of(liq, *s);
+  for (auto& p : out) {
+    p.evaluations = liq.evaluations();
     p.derivatives = liq.derivatives();
   }
   return out;

@@ -458,8 +458,67 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
   std::vector<double> lng(n), dlng(n), s(n);
   const double ln_target = std::log(P);
   int evaluations = 0;
+  // The bubble point at T from the evaluation there (lng, and s = ln(x_i gamma_i Psat_i)).
+  auto point_at = [&](double T, int count) {
+    const double ln_p = log_sum_exp(s);
+    BubblePoint b;
+    b.T = T;
+    b.P = P;  // the condition solved (the sum at T agrees to the search's tolerance)
+    b.x.assign(x.begin(), x.end());
+    b.ln_gamma = lng;
+    b.p_sat.resize(n);
+    b.y.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      b.p_sat[i] = p_sat_[i].pressure(T);
+      b.y[i] = x[i] > 0.0 ? std::exp(s[i] - ln_p) : 0.0;
+    }
+    b.warnings = pressure_warnings(p_sat_, components_, P);
+    range_warnings(p_sat_, components_, T, b.warnings);
+    b.evaluations = count;
+    return b;
+  };
+  // Newton steps with the model's exact d ln gamma/dT from t0 (the previous point of a sweep
+  // needs two or three): converged when ln(sum x_i gamma_i Psat_i / P) is within kBubbleNewtonTol,
+  // the point then taken from that evaluation. A step that the sum does not support (no
+  // derivative, a sum falling with T, a step beyond kBubbleNewtonStep of T or out of the domain,
+  // too many steps) hands over to the bracketed search below from t0.
+  // The value at t0 when the Newton steps stop there (no derivative): the search's first.
+  std::optional<double> at_t0;
+  {
+    double T = t0;
+    for (int k = 0; k < kBubbleNewtonSteps; ++k) {
+      ++evaluations;
+      const bool has_d = activity_at(activity_, T, x, lng, dlng);
+      for (std::size_t i = 0; i < n; ++i)
+        s[i] = x[i] > 0.0 ? std::log(x[i]) + lng[i] + p_sat_[i].ln_pressure(T)
+                          : -std::numeric_limits<double>::infinity();
+      const double ln_p = log_sum_exp(s), res = ln_p - ln_target;
+      if (!std::isfinite(res)) break;
+      if (std::abs(res) <= kBubbleNewtonTol) return point_at(T, evaluations);
+      if (!has_d) {
+        if (k == 0) at_t0 = res;
+        break;
+      }
+      double d = 0.0;
+      for (std::size_t i = 0; i < n; ++i)
+        if (x[i] > 0.0) d += std::exp(s[i] - ln_p) * (dlng[i] + p_sat_[i].dln_pressure_dT(T));
+      if (!(d > 0.0) || !std::isfinite(d)) break;
+      const double step = -res / d;
+      if (!(std::abs(step) <= kBubbleNewtonStep * T) || !(T + step > lo && T + step < kSearchHigh)) break;
+      T += step;
+    }
+  }
+  int count_offset = 0;  // the search's evaluations that the Newton steps had made
+  double last_T = kNaN;  // where lng and s were last evaluated by the search
   auto f = [&](double T) {
+    if (at_t0 && T == t0) {
+      const Point p{*at_t0, kNaN};
+      at_t0.reset();
+      --count_offset;
+      return p;
+    }
     const bool has_d = activity_at(activity_, T, x, lng, dlng);
+    last_T = T;
     for (std::size_t i = 0; i < n; ++i)
       s[i] = x[i] > 0.0 ? std::log(x[i]) + lng[i] + p_sat_[i].ln_pressure(T)
                         : -std::numeric_limits<double>::infinity();
@@ -476,13 +535,15 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
   int count = 0;
   bool converged = true;
   const auto root = find_root(f, t0, lo, kSearchHigh, count, converged);
-  evaluations = count;
+  evaluations += count + count_offset;
   if (!root)
     throw VleNoSolution("no bubble temperature at P = " + shown(P) + " Pa between " +
                             shown(lo, 6) + " and " + shown(kSearchHigh, 6) + " K", "P");
   if (!converged)
     throw VleNoSolution("the bubble-temperature search at P = " + shown(P) +
                             " Pa did not converge (last T = " + shown(*root) + " K)", "P");
+  // The point from the search's last evaluation when that was at the root, else evaluated.
+  if (*root == last_T) return point_at(*root, evaluations);
   BubblePoint b = one_liquid_bubble_pressure(*root, x);
   std::vector<std::string> warnings = pressure_warnings(p_sat_, components_, P);
   warnings.insert(warnings.end(), b.warnings.begin(), b.warnings.end());
@@ -492,10 +553,32 @@ BubblePoint VleSystem::one_liquid_bubble_temperature(double P, std::span<const d
   return b;
 }
 
-bool VleSystem::split_bubble_pressure(BubblePoint& b) const {
+bool VleSystem::split_bubble_pressure(BubblePoint& b, Neighbour* near) const {
   const std::size_t n = size();
-  const std::vector<LiquidPhase> liquids = lle(*model_, b.T, b.x);
-  b.evaluations += liquids.front().evaluations;
+  std::vector<LiquidPhase> liquids;
+  if (near && near->liquids.size() == 2) {
+    // From the neighbour's liquids: a split that converges lowers the Gibbs energy below the
+    // liquid's, so the liquid is unstable and no stability test is needed.
+    liquids = split_from(*model_, b.T, b.x, near->liquids[0], near->liquids[1]);
+    b.evaluations += liquids.front().evaluations;
+    if (liquids.size() < 2) liquids.clear();
+  }
+  if (liquids.empty()) {
+    if (near) {
+      const std::vector<std::vector<double>> first =
+          near->trial.empty() ? std::vector<std::vector<double>>{} : std::vector<std::vector<double>>{near->trial};
+      Stability st;
+      liquids = lle_near(*model_, b.T, b.x, first, &near->cache, &st);
+      near->trial = st.trial;
+    } else {
+      liquids = lle(*model_, b.T, b.x);
+    }
+    b.evaluations += liquids.front().evaluations;
+  }
+  if (near) {
+    near->liquids.clear();
+    if (liquids.size() == 2) near->liquids = {liquids[0].x, liquids[1].x};
+  }
   if (liquids.size() < 2) return false;
   // The vapour over the first liquid (the second has the same activities, to 1e-10).
   const LiquidPhase& a = liquids.front();
@@ -525,24 +608,33 @@ BubblePoint VleSystem::bubble_pressure(double T, std::span<const double> x,
 BubblePoint VleSystem::bubble_temperature(double P, std::span<const double> x,
                                           std::optional<double> guess,
                                           const BubbleOptions& options) const {
+  Neighbour near;
+  return bubble_temperature_near(P, x, guess, options, near);
+}
+
+BubblePoint VleSystem::bubble_temperature_near(double P, std::span<const double> x,
+                                               std::optional<double> guess,
+                                               const BubbleOptions& options, Neighbour& near) const {
   BubblePoint one = one_liquid_bubble_temperature(P, x, guess);
   if (!options.check_stability || !model_ || size() < 2) return one;
   BubblePoint b = one;
-  if (!split_bubble_pressure(b)) {
+  if (!split_bubble_pressure(b, &near)) {
     one.evaluations = b.evaluations;
     return one;
   }
   // The liquid splits at its one-liquid bubble T: the T where the bubble pressure of the
-  // liquids x splits into there is P (x itself where it is stable), from that T.
+  // liquids x splits into there is P (x itself where it is stable), from that T. Each T of
+  // the search starts the split from the liquids of the one before.
   int evaluations = b.evaluations;
   const double ln_target = std::log(P);
   double lo = 0.0;
   for (const auto& p : p_sat_) lo = std::max(lo, p.domain_low());
   lo = lo == 0.0 ? 1.0 : lo * (1.0 + 1e-9) + 1e-9;
   auto f = [&](double T) {
-    BubblePoint t = bubble_pressure(T, x);
-    evaluations += t.evaluations;
-    return Point{std::log(t.P) - ln_target, kNaN};
+    BubblePoint last = one_liquid_bubble_pressure(T, x);
+    split_bubble_pressure(last, &near);
+    evaluations += last.evaluations;
+    return Point{std::log(last.P) - ln_target, kNaN};
   };
   int count = 0;
   bool converged = true;
@@ -550,8 +642,11 @@ BubblePoint VleSystem::bubble_temperature(double P, std::span<const double> x,
   if (!root || !converged)
     throw VleNoSolution("the liquid splits into two liquids at P = " + shown(P) +
                             " Pa, and the search for the T of their bubble point did not converge", "P");
+  // The point reported: the split that corvane::lle gives at the T found (the same liquids
+  // as a liquid-liquid flash there, to the bit).
   b = bubble_pressure(*root, x);
   evaluations += b.evaluations;
+  if (b.split) near.liquids = {b.liquids[0].x, b.liquids[1].x};
   if (!(std::abs(std::log(b.P) - ln_target) <= 1e-9))
     throw VleNoSolution("the bubble point of the two liquids at P = " + shown(P) +
                             " Pa did not converge (the sum at T = " + shown(b.T) + " K gives " +
@@ -593,6 +688,22 @@ namespace {
 
 std::vector<double> binary_x(double x1) { return {x1, 1.0 - x1}; }
 
+// A binary's vapour over two liquids is one point at fixed P (Txy) or T (Pxy): when the
+// last point of the sweep is one, a liquid x1 strictly between its two liquids boils there
+// too, split by the lever rule (for no evaluation).
+std::optional<BubblePoint> on_three_phase_point(const Sweep& s, double x1) {
+  if (s.points.empty() || !s.points.back().split) return std::nullopt;
+  const BubblePoint& b = s.points.back();
+  const double xa = b.liquids[0].x[0], xb = b.liquids[1].x[0];
+  if (!((x1 - xa) * (x1 - xb) < 0.0)) return std::nullopt;
+  BubblePoint c = b;
+  c.x = binary_x(x1);
+  c.liquids[0].fraction = (x1 - xb) / (xa - xb);
+  c.liquids[1].fraction = 1.0 - c.liquids[0].fraction;
+  c.evaluations = 0;
+  return c;
+}
+
 void check_sweep(std::size_t n, std::span<const double> x1) {
   if (n != 2) bad("a sweep needs a binary; this system has " + std::to_string(n) + " components", "components");
   if (x1.empty()) bad("a sweep needs at least one composition", "x1");
@@ -608,7 +719,22 @@ Sweep VleSystem::pxy(double T, std::span<const double> x1, const BubbleOptions& 
   Sweep s;
   s.kind = Sweep::Kind::pxy;
   s.fixed = T;
-  for (const double v : x1) s.points.push_back(bubble_pressure(T, binary_x(v), options));
+  const bool check = options.check_stability && model_;
+  Neighbour near;
+  for (const double v : x1) {
+    if (auto c = on_three_phase_point(s, v)) {
+      s.points.push_back(std::move(*c));
+      continue;
+    }
+    BubblePoint b = one_liquid_bubble_pressure(T, binary_x(v));
+    if (check) {
+      // At one T: the stability test from the previous point's trial phase, with the
+      // near-pure starts' ln gamma kept; the split (where there is one) that of lle().
+      near.liquids.clear();
+      split_bubble_pressure(b, &near);
+    }
+    s.points.push_back(std::move(b));
+  }
   s.warnings = sweep_warnings(s, p_sat_, components_);
   return s;
 }
@@ -620,9 +746,34 @@ Sweep VleSystem::txy(double P, std::span<const double> x1, const BubbleOptions& 
   s.kind = Sweep::Kind::txy;
   s.fixed = P;
   std::optional<double> guess;
-  for (const double v : x1) {
-    // Each point starts from its neighbour's temperature: few steps on a smooth curve.
-    s.points.push_back(bubble_temperature(P, binary_x(v), guess, options));
+  Neighbour near;
+  for (std::size_t k = 0; k < x1.size(); ++k) {
+    if (auto c = on_three_phase_point(s, x1[k])) {
+      s.points.push_back(std::move(*c));
+      continue;
+    }
+    // Each point starts from the parabola through its three predecessors (the line through
+    // two, the neighbour's T, before that): two or three Newton steps on a smooth curve.
+    if (k >= 3 && !s.points[k - 3].split && !s.points[k - 2].split && !s.points[k - 1].split) {
+      const double xs[3] = {s.points[k - 3].x[0], s.points[k - 2].x[0], s.points[k - 1].x[0]};
+      const double ts[3] = {s.points[k - 3].T, s.points[k - 2].T, s.points[k - 1].T};
+      if (xs[0] != xs[1] && xs[1] != xs[2] && xs[0] != xs[2]) {
+        double g = 0.0;
+        for (int i = 0; i < 3; ++i) {
+          double l = 1.0;
+          for (int j = 0; j < 3; ++j)
+            if (j != i) l *= (x1[k] - xs[j]) / (xs[i] - xs[j]);
+          g += l * ts[i];
+        }
+        guess = g;
+      }
+    } else if (k >= 2) {
+      const BubblePoint& a = s.points[k - 2];
+      const BubblePoint& b = s.points[k - 1];
+      const double dx = b.x[0] - a.x[0];
+      if (dx != 0.0 && !a.split && !b.split) guess = b.T + (b.T - a.T) * (x1[k] - b.x[0]) / dx;
+    }
+    s.points.push_back(bubble_temperature_near(P, binary_x(x1[k]), guess, options, near));
     guess = s.points.back().T;
   }
   s.warnings = pressure_warnings(p_sat_, components_, P);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvane/lle.hpp"
 #include "corvane/vle.hpp"
 
 namespace corvane::vle_detail {
@@ -27,6 +28,11 @@ inline constexpr int kMaxRefinements = 200;
 inline constexpr double kRelTol = 1e-12;
 // Mole fractions must sum to 1 within this.
 inline constexpr double kSumTol = 1e-6;
+// The Newton steps of a bubble temperature: at most this many, each at most this fraction
+// of T, converged when ln of the bubble-pressure ratio is within kBubbleNewtonTol of 0.
+inline constexpr int kBubbleNewtonSteps = 8;
+inline constexpr double kBubbleNewtonStep = 0.05;
+inline constexpr double kBubbleNewtonTol = 1e-12;
 
 inline std::string shown(double v, int digits = 10) {
   char buf[32];
@@ -239,4 +245,40 @@ std::vector<std::string> pressure_warnings(const std::vector<VapourPressure>& p_
 std::vector<std::string> sweep_warnings(const Sweep& s, const std::vector<VapourPressure>& p_sat,
                                         const std::vector<std::string>& names);
 
+// ln gamma at the near-pure starts of the stability test (at T, of the present components),
+// kept for the next test at the same T of a liquid with the same components.
+struct TrialCache {
+  double T = kNaN;
+  std::vector<std::size_t> present;
+  std::vector<std::vector<double>> pure_lng;
+};
+// corvane::lle (split false: corvane::stability, the liquid returned as one phase) with the
+// trial phases `first` (full compositions, e.g. those of a neighbouring liquid) tried before
+// the test's own starts, a first trial that reaches tpd < -1e-10 ending the test (the liquid
+// is unstable), and the near-pure starts' ln gamma from `cache` where it holds them. The
+// test's result in `test` when given. The same results as corvane::lle and stability where
+// `first` is empty.
+std::vector<LiquidPhase> lle_near(const Model& m, double T, std::span<const double> x,
+                                  const std::vector<std::vector<double>>& first, TrialCache* cache,
+                                  Stability* test, bool split = true);
+// The two liquids the feed z splits into at T, solved from the distribution ratios xa/xb of
+// a neighbouring split without a stability test: the two liquids (ordered as by corvane::lle,
+// evaluations in each), or one entry with an empty x and the evaluations spent when that
+// start converges to no consistent split.
+std::vector<LiquidPhase> split_from(const Model& m, double T, std::span<const double> z,
+                                    std::span<const double> xa, std::span<const double> xb);
+
 }  // namespace corvane::vle_detail
+
+namespace corvane {
+
+// What a sweep or a search carries from one liquid to the next at the model's liquid checks:
+// the trial phase of the last stability test (when it found one other than the liquid), the
+// liquids of the last split, and the near-pure starts' ln gamma at the last T.
+struct VleSystem::Neighbour {
+  std::vector<double> trial;
+  std::vector<std::vector<double>> liquids;
+  vle_detail::TrialCache cache;
+};
+
+}  // namespace corvane

@@ -291,6 +291,9 @@ struct VleSystem::Solver {
   std::size_t n;
   Liquid liquid;
   std::vector<std::string> notes;  // warnings a search adds to its result
+  // The near-pure trial starts' ln gamma of the last stability test: the tests of one flash
+  // (feed, dew liquid, flash liquid) are at one T.
+  vle_detail::TrialCache trial_cache;
 
   explicit Solver(const VleSystem& system)
       : s(system), n(system.size()), liquid(system.activity_, system.model_, system.size()) {}
@@ -620,7 +623,8 @@ struct VleSystem::Solver {
   void stable_dew_liquid(const DewProblem& d, DewState& st, std::optional<DewState>& other,
                          Resolve&& resolve, Beyond&& beyond) {
     for (int round = 0; round < 8; ++round) {
-      const Stability t = stability(*s.model_, st.T, full_x(d, st.u));
+      Stability t;
+      lle_near(*s.model_, st.T, full_x(d, st.u), {}, &trial_cache, &t, false);
       liquid.evaluations += t.evaluations;
       if (t.trial.empty()) return;
       if (t.stable && t.tpd > kSameTangent) return;
@@ -892,22 +896,19 @@ struct VleSystem::Solver {
     return st.stable;
   }
 
-  // The heterogeneous azeotrope of the pair (i, j), if any: where the liquid of a scanned
-  // point splits at its one-liquid bubble point, the vapour over the two liquids it splits
-  // into, kept when its composition lies between theirs.
+  // The heterogeneous azeotrope of the pair (i, j), if any, from the roots of f whose liquid
+  // the stability test found unstable (`split`: x_i and the bubble T there). A binary's vapour
+  // over two liquids lies between them, so f, positive at the liquid poorer in i and negative
+  // at the richer, changes sign between them along the one-liquid bubble curve: the gap holds
+  // a root of f. From the middle one, the vapour over the two liquids it splits into, kept
+  // when its composition lies between theirs.
   void heterogeneous_azeotrope(std::size_t i, std::size_t j, const Condition& c,
-                               const std::vector<PairPoint>& g, std::vector<Azeotrope>& out) {
-    if (!s.model_) return;
-    std::vector<std::size_t> split;
-    for (std::size_t k = 1; k + 1 < g.size(); ++k) {
-      const Stability st = stability(*s.model_, g[k].T, pair_x(i, j, g[k].t));
-      liquid.evaluations += st.evaluations;
-      if (!st.stable) split.push_back(k);
-    }
-    if (split.empty()) return;
-    const PairPoint& mid = g[split[split.size() / 2]];
-    const std::vector<double> x = pair_x(i, j, mid.t);
-    const BubblePoint b = c.at_p ? s.bubble_temperature(c.value, x, mid.T) : s.bubble_pressure(c.value, x);
+                               const std::vector<std::pair<double, double>>& split,
+                               std::vector<Azeotrope>& out) {
+    if (!s.model_ || split.empty()) return;
+    const auto& mid = split[split.size() / 2];
+    const std::vector<double> x = pair_x(i, j, mid.first);
+    const BubblePoint b = c.at_p ? s.bubble_temperature(c.value, x, mid.second) : s.bubble_pressure(c.value, x);
     liquid.evaluations += b.evaluations;
     if (!b.split) return;
     const std::vector<double>& xa = b.liquids[0].x;
@@ -996,6 +997,7 @@ struct VleSystem::Solver {
     }
     std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.t < b.t; });
     double last = -1.0;
+    std::vector<std::pair<double, double>> unstable_roots;
     for (const Root& r : roots) {
       if (!(r.t > 0.0 && r.t < 1.0) || r.t - last < 1e-9) continue;
       // The point itself, checked: alpha = 1 there (a root of a jump in f is none), and the
@@ -1005,11 +1007,14 @@ struct VleSystem::Solver {
       const double fr = b.ln_gamma[i] + ln_psat(i, b.T) - b.ln_gamma[j] - ln_psat(j, b.T);
       const double tol = r.kind == Azeotrope::Kind::tangent ? 10.0 * kTangent : 1e-8;
       if (!(std::abs(fr) <= tol)) continue;
-      if (!stable_liquid(i, j, b.T, b.x)) continue;
+      if (!stable_liquid(i, j, b.T, b.x)) {
+        unstable_roots.emplace_back(r.t, b.T);
+        continue;
+      }
       out.push_back(azeotrope_at(b, r.kind));
       last = r.t;
     }
-    heterogeneous_azeotrope(i, j, c, g, out);
+    heterogeneous_azeotrope(i, j, c, unstable_roots, out);
     // In order of x_i with the homogeneous ones of this pair.
     std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
                      [i](const Azeotrope& a, const Azeotrope& b) { return a.x[i] < b.x[i]; });
@@ -1178,6 +1183,207 @@ struct VleSystem::Solver {
     for (Azeotrope& a : found) out.push_back(std::move(a));
   }
 
+  // Solves the n x n system a x = b (row-major) by Gaussian elimination with partial
+  // pivoting, in place; false when a is singular.
+  static bool gauss_solve(std::vector<double>& a, std::vector<double>& b, std::size_t m) {
+    for (std::size_t k = 0; k < m; ++k) {
+      std::size_t p = k;
+      for (std::size_t i = k + 1; i < m; ++i)
+        if (std::abs(a[i * m + k]) > std::abs(a[p * m + k])) p = i;
+      if (!(std::abs(a[p * m + k]) > 0.0) || !std::isfinite(a[p * m + k])) return false;
+      if (p != k) {
+        for (std::size_t j = 0; j < m; ++j) std::swap(a[k * m + j], a[p * m + j]);
+        std::swap(b[k], b[p]);
+      }
+      for (std::size_t i = k + 1; i < m; ++i) {
+        const double f = a[i * m + k] / a[k * m + k];
+        for (std::size_t j = k; j < m; ++j) a[i * m + j] -= f * a[k * m + j];
+        b[i] -= f * b[k];
+      }
+    }
+    for (std::size_t k = m; k-- > 0;) {
+      double t = b[k];
+      for (std::size_t j = k + 1; j < m; ++j) t -= a[k * m + j] * b[j];
+      b[k] = t / a[k * m + k];
+    }
+    return true;
+  }
+
+  // A vapour over two liquids with the vapour on their tie line: u = (x'_0, x'_1, x''_0,
+  // x''_1, b, w), the liquids x' and x'' (third mole fractions by difference), the vapour
+  // y = b x' + (1 - b) x'' and w = T (fixed P) or ln P (fixed T).
+  struct HeteroState {
+    std::vector<double> u, xa, xb, y, lnga, lngb, R;
+    double T = 0.0, ln_p = 0.0, norm = kInf;
+  };
+
+  // The six residuals ln x_i + ln gamma_i(x) + ln Psat_i - ln(y_i P) of x' and of x'' at u
+  // (with the Jacobian in J, row-major 6 x 6, when asked); false outside the domain.
+  bool hetero_residual(const Condition& c, const std::vector<double>& u, HeteroState& st,
+                       std::vector<double>* J) {
+    st.u = u;
+    st.xa = {u[0], u[1], 1.0 - u[0] - u[1]};
+    st.xb = {u[2], u[3], 1.0 - u[2] - u[3]};
+    const double b = u[4];
+    st.y.resize(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+      st.y[i] = b * st.xa[i] + (1.0 - b) * st.xb[i];
+      if (!(st.xa[i] > 0.0 && st.xb[i] > 0.0 && st.y[i] > 0.0)) return false;
+    }
+    st.T = c.at_p ? u[5] : c.value;
+    st.ln_p = c.at_p ? std::log(c.value) : u[5];
+    if (!(st.T > t_low() && st.T < kSearchHigh)) return false;
+    const bool want = J != nullptr;
+    Liquid::Values va, vb;
+    liquid.at(st.T, st.xa, want && c.at_p, want, va);
+    liquid.at(st.T, st.xb, want && c.at_p, want, vb);
+    st.lnga = va.lng, st.lngb = vb.lng;
+    st.R.resize(6);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double rhs = std::log(st.y[i]) + st.ln_p - ln_psat(i, st.T);
+      st.R[i] = std::log(st.xa[i]) + st.lnga[i] - rhs;
+      st.R[3 + i] = std::log(st.xb[i]) + st.lngb[i] - rhs;
+    }
+    st.norm = all_finite(st.R) ? max_abs(st.R) : kInf;
+    if (!want) return std::isfinite(st.norm);
+    const bool analytic = va.has_dn && vb.has_dn && (!c.at_p || (va.has_dT && vb.has_dT));
+    J->assign(36, 0.0);
+    if (!analytic) {
+      // Forward differences of the residuals in each unknown.
+      for (std::size_t k = 0; k < 6; ++k) {
+        std::vector<double> uh = u;
+        const double h = k == 5 && c.at_p ? 1e-7 * u[5] : 1e-7;
+        uh[k] += h;
+        HeteroState sh;
+        if (!hetero_residual(c, uh, sh, nullptr)) return false;
+        for (std::size_t r = 0; r < 6; ++r) (*J)[r * 6 + k] = (sh.R[r] - st.R[r]) / h;
+      }
+      return std::isfinite(st.norm);
+    }
+    // d/dx'_k along e_k - e_2 (and likewise x''); y moves by b (e_k - e_2), (1 - b) (e_k - e_2).
+    for (std::size_t i = 0; i < 3; ++i) {
+      for (std::size_t k = 0; k < 2; ++k) {
+        const double d = (i == k ? 1.0 : 0.0) - (i == 2 ? 1.0 : 0.0);
+        (*J)[i * 6 + k] = d / st.xa[i] + va.m(i, k, n) - va.m(i, 2, n) - b * d / st.y[i];
+        (*J)[i * 6 + 2 + k] = -(1.0 - b) * d / st.y[i];
+        (*J)[(3 + i) * 6 + k] = -b * d / st.y[i];
+        (*J)[(3 + i) * 6 + 2 + k] = d / st.xb[i] + vb.m(i, k, n) - vb.m(i, 2, n) - (1.0 - b) * d / st.y[i];
+      }
+      (*J)[i * 6 + 4] = (*J)[(3 + i) * 6 + 4] = -(st.xa[i] - st.xb[i]) / st.y[i];
+      if (c.at_p) {
+        (*J)[i * 6 + 5] = va.dlng_dT[i] + dln_psat(i, st.T);
+        (*J)[(3 + i) * 6 + 5] = vb.dlng_dT[i] + dln_psat(i, st.T);
+      } else {
+        (*J)[i * 6 + 5] = (*J)[(3 + i) * 6 + 5] = -1.0;
+      }
+    }
+    return std::isfinite(st.norm);
+  }
+
+  // Newton steps on the six residuals from u, each halved until the largest residual falls.
+  std::optional<HeteroState> hetero_newton(const Condition& c, std::vector<double> u) {
+    HeteroState st;
+    std::vector<double> J;
+    if (!hetero_residual(c, u, st, &J)) return std::nullopt;
+    for (int k = 0; k < kMaxNewton; ++k) {
+      if (st.norm <= kConvTol) return st;
+      std::vector<double> step = st.R;
+      if (!gauss_solve(J, step, 6)) return std::nullopt;
+      bool accepted = false;
+      double alpha = 1.0;
+      for (int h = 0; h < kMaxHalvings; ++h, alpha *= 0.5) {
+        std::vector<double> un(6);
+        for (std::size_t i = 0; i < 6; ++i) un[i] = st.u[i] - alpha * step[i];
+        HeteroState sn;
+        std::vector<double> Jn;
+        if (!hetero_residual(c, un, sn, &Jn) || !(sn.norm < st.norm)) continue;
+        st = std::move(sn);
+        J = std::move(Jn);
+        accepted = true;
+        break;
+      }
+      if (!accepted) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // The ternary heterogeneous azeotropes (a system made from a model): a vapour y over two
+  // liquids x', x'' with y on their tie line, so that the liquid of composition y (which
+  // splits into x' and x'') boils to a vapour of its own composition. Starts: the
+  // three-phase points of the bubble points of a lattice of liquids (spacing 1/8, the 21
+  // interior ones) that split; from each, Newton steps on the six equations in x', x'', the
+  // share b of x' and T (fixed P) or ln P (fixed T). Kept: y strictly inside the triangle and
+  // strictly between the liquids (0 < b < 1), two distinct liquids each stable by the
+  // stability test, once each.
+  void ternary_heterogeneous(const Condition& c, std::vector<Azeotrope>& out) {
+    if (!s.model_ || n != 3) return;
+    constexpr int kLattice = 8;
+    std::vector<Azeotrope> found;
+    for (int a = 1; a < kLattice - 1; ++a) {
+      for (int b = 1; a + b < kLattice; ++b) {
+        const std::vector<double> x = {static_cast<double>(a) / kLattice, static_cast<double>(b) / kLattice,
+                                       static_cast<double>(kLattice - a - b) / kLattice};
+        BubblePoint bp;
+        try {
+          bp = c.at_p ? s.bubble_temperature(c.value, x) : s.bubble_pressure(c.value, x);
+        } catch (const VleNoSolution&) {
+          continue;
+        }
+        liquid.evaluations += bp.evaluations;
+        if (!bp.split) continue;
+        const std::vector<double>& xa = bp.liquids[0].x;
+        const std::vector<double>& xb = bp.liquids[1].x;
+        double num = 0.0, den = 0.0;
+        for (std::size_t i = 0; i < 3; ++i) {
+          num += (bp.y[i] - xb[i]) * (xa[i] - xb[i]);
+          den += (xa[i] - xb[i]) * (xa[i] - xb[i]);
+        }
+        const double share = den > 0.0 ? std::clamp(num / den, 0.05, 0.95) : 0.5;
+        const std::vector<double> u0 = {xa[0], xa[1], xb[0], xb[1], share, c.at_p ? bp.T : std::log(bp.P)};
+        const auto r = hetero_newton(c, u0);
+        if (!r) continue;
+        const double bshare = r->u[4];
+        double apart = 0.0;
+        for (std::size_t i = 0; i < 3; ++i) apart = std::max(apart, std::abs(r->xa[i] - r->xb[i]));
+        if (!(bshare > 0.0 && bshare < 1.0) || !(apart > 1e-6) ||
+            !(std::min({r->y[0], r->y[1], r->y[2]}) > 1e-9))
+          continue;
+        bool seen = false;
+        for (const Azeotrope& f : found)
+          seen = seen || max_abs(std::vector<double>{f.y[0] - r->y[0], f.y[1] - r->y[1], f.y[2] - r->y[2]}) < 1e-6;
+        if (seen) continue;
+        // Both liquids stable: no third liquid lowers the Gibbs energy of either.
+        bool stable = true;
+        for (const auto* l : {&r->xa, &r->xb}) {
+          Stability t;
+          lle_near(*s.model_, r->T, *l, {}, &trial_cache, &t, false);
+          liquid.evaluations += t.evaluations;
+          stable = stable && t.stable;
+        }
+        if (!stable) continue;
+        Azeotrope z;
+        z.T = r->T;
+        z.P = std::exp(r->ln_p);
+        z.x = r->y;
+        z.y = r->y;
+        z.kind = Azeotrope::Kind::heterogeneous;
+        z.p_sat.resize(3);
+        for (std::size_t i = 0; i < 3; ++i) z.p_sat[i] = s.p_sat_[i].pressure(z.T);
+        SplitLiquid la{r->xa, bshare, r->lnga}, lb{r->xb, 1.0 - bshare, r->lngb};
+        for (std::size_t i = 0; i < 3; ++i)
+          if (la.x[i] != lb.x[i]) {
+            if (la.x[i] < lb.x[i]) std::swap(la, lb);
+            break;
+          }
+        z.ln_gamma = la.ln_gamma;
+        z.liquids = {std::move(la), std::move(lb)};
+        found.push_back(std::move(z));
+      }
+    }
+    std::sort(found.begin(), found.end(), [](const Azeotrope& p, const Azeotrope& q) { return p.x[0] < q.x[0]; });
+    for (Azeotrope& a : found) out.push_back(std::move(a));
+  }
+
   Azeotropes azeotropes(const Condition& c) {
     if (c.at_p) check_pressure(c.value);
     else check_temperature(c.value);
@@ -1188,7 +1394,10 @@ struct VleSystem::Solver {
     Azeotropes r;
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = i + 1; j < n; ++j) pair_azeotropes(i, j, c, r.azeotropes);
-    if (n == 3) ternary_azeotropes(c, r.azeotropes);
+    if (n == 3) {
+      ternary_azeotropes(c, r.azeotropes);
+      ternary_heterogeneous(c, r.azeotropes);
+    }
     if (c.at_p) r.warnings = pressure_warnings(s.p_sat_, s.components_, c.value);
     std::vector<std::string> t_warnings;
     if (!c.at_p) range_warnings(s.p_sat_, s.components_, c.value, t_warnings);
@@ -1525,7 +1734,13 @@ struct VleSystem::Solver {
       fl.phase = Flash::Phase::vapour;
       return fl;
     }
-    const BubblePoint bub = s.bubble_pressure(T, fl.z);
+    BubblePoint bub = s.one_liquid_bubble_pressure(T, fl.z);
+    if (s.model_ && n > 1) {
+      Neighbour near;
+      near.cache = std::move(trial_cache);
+      s.split_bubble_pressure(bub, &near);
+      trial_cache = std::move(near.cache);
+    }
     liquid.evaluations += bub.evaluations;
     fl.p_bubble = bub.P;
     fl.p_dew = kNaN;
@@ -1588,7 +1803,7 @@ struct VleSystem::Solver {
     };
     // The liquids a liquid splits into at T (one when it is stable).
     auto liquids_of = [&](const std::vector<double>& x) {
-      const std::vector<LiquidPhase> l = lle(*s.model_, T, x);
+      const std::vector<LiquidPhase> l = lle_near(*s.model_, T, x, {}, &trial_cache, nullptr);
       liquid.evaluations += l.front().evaluations;
       return l;
     };

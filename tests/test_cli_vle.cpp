@@ -103,7 +103,9 @@ TEST_F(CliVle, SweepAsCsvAndAsTable) {
   std::getline(lines, first);
   std::getline(lines, middle);
   std::getline(lines, last);
-  EXPECT_EQ(header, "x_ethanol,x_water,y_ethanol,y_water,T_K,P_kPa,ln_gamma_ethanol,ln_gamma_water");
+  EXPECT_EQ(header, "x_ethanol,x_water,y_ethanol,y_water,T_K,P_kPa,ln_gamma_ethanol,ln_gamma_water,"
+                    "liquid1_x_ethanol,liquid1_x_water,liquid1_fraction,liquid2_x_ethanol,liquid2_x_water,"
+                    "liquid2_fraction");
   // The pure ends are the vapour pressures at 70 degC: log10(P/mmHg) = A - B/(70 + C).
   char expect[256];
   std::snprintf(expect, sizeof expect, "%.12g", 0.133322387415 * std::pow(10.0, 8.07131 - 1730.63 / (70.0 + 233.426)));
@@ -169,7 +171,9 @@ TEST_F(CliVle, DewTemperatureTable) {
   // The same vapour at the dew T as a dew_P request gives back 1 atm.
   const Outcome p = run("vle --csv '" + write_case(R"({"type": "dew_P", "T": 351.0, "P_unit": "kPa", "y": [0.3, 0.7]})") + "'");
   EXPECT_EQ(p.status, 0) << p.err;
-  EXPECT_EQ(p.out.substr(0, p.out.find('\n')), "x_ethanol,x_water,y_ethanol,y_water,T_K,P_kPa,ln_gamma_ethanol,ln_gamma_water");
+  EXPECT_EQ(p.out.substr(0, p.out.find('\n')),
+            "x_ethanol,x_water,y_ethanol,y_water,T_K,P_kPa,ln_gamma_ethanol,ln_gamma_water,liquid1_x_ethanol,"
+            "liquid1_x_water,liquid1_fraction,liquid2_x_ethanol,liquid2_x_water,liquid2_fraction");
   EXPECT_NE(p.out.find(",0.3,0.7,351,"), std::string::npos) << p.out;
 }
 
@@ -231,6 +235,70 @@ TEST_F(CliVle, HeterogeneousAzeotropeInTableAndJson) {
             std::string::npos) << dew.out;
   const Outcome dew_json = run("vle --json '" + p.string() + "'");
   EXPECT_NE(dew_json.out.find("\"fraction\": null"), std::string::npos) << dew_json.out;
+  const Outcome dew_csv = run("vle --csv '" + p.string() + "'");
+  EXPECT_NE(dew_csv.out.find(",0.950064883436,0.0499351165644,,0.54969691131,"), std::string::npos) << dew_csv.out;
+  EXPECT_EQ(dew_csv.out.substr(dew_csv.out.size() - 2), ",\n") << dew_csv.out;  // no amounts
+  // CSV: the sweep's rows end with the two liquids of a split point (empty for one liquid),
+  // mole fractions and the share of the liquid x in each; so do the azeotrope's and the
+  // liquid-liquid flash's.
+  const Outcome csv = run("vle --csv '" + c + "'");
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  std::istringstream lines(csv.out);
+  std::string header, row;
+  std::getline(lines, header);
+  EXPECT_EQ(header, "x_water,x_1-butanol,y_water,y_1-butanol,T_K,P_kPa,ln_gamma_water,ln_gamma_1-butanol,"
+                    "liquid1_x_water,liquid1_x_1-butanol,liquid1_fraction,liquid2_x_water,liquid2_x_1-butanol,"
+                    "liquid2_fraction");
+  int split = 0;
+  while (std::getline(lines, row)) {
+    std::vector<std::string> cells;
+    std::stringstream cs(row);
+    for (std::string cell; std::getline(cs, cell, ',');) cells.push_back(cell);
+    if (row.back() == ',') cells.emplace_back();
+    ASSERT_EQ(cells.size(), 14u) << row;
+    if (cells[8].empty()) {
+      EXPECT_EQ(row.substr(row.size() - 6), ",,,,,,") << row;
+      continue;
+    }
+    ++split;
+    const double x = std::stod(cells[0]), xa = std::stod(cells[8]), fa = std::stod(cells[10]);
+    const double xb = std::stod(cells[11]), fb = std::stod(cells[13]);
+    EXPECT_NEAR(xa, 0.944810, 1e-6) << row;
+    EXPECT_NEAR(xb, 0.556997, 1e-6) << row;
+    EXPECT_NEAR(std::stod(cells[9]), 1.0 - xa, 1e-12) << row;
+    EXPECT_NEAR(fa * xa + fb * xb, x, 1e-10) << row;
+    EXPECT_NEAR(fa + fb, 1.0, 1e-12) << row;
+  }
+  EXPECT_EQ(split, 7);  // x water = 0.60 ... 0.90
+  const Outcome flash_csv = run("vle --csv '" + [&] {
+    std::ifstream in(c);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string request = R"({"type": "Txy", "P": 101.325, "P_unit": "kPa", "points": 21})";
+    text.replace(text.find(request), std::string(request).size(),
+                 R"({"type": "flash", "T": 360, "P": 1, "P_unit": "atm", "z": [0.7, 0.3]})");
+    std::ofstream(p) << text;
+    return p.string();
+  }() + "'");
+  EXPECT_NE(flash_csv.out.find(",0.950064883436,0.0499351165644,0.375412368508,0.54969691131,0.45030308869,"
+                               "0.624587631492\n"), std::string::npos) << flash_csv.out;
+  const Outcome az_csv = run("vle --csv '" + [&] {
+    std::ifstream in(c);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string request = R"({"type": "Txy", "P": 101.325, "P_unit": "kPa", "points": 21})";
+    text.replace(text.find(request), std::string(request).size(), R"({"type": "azeotrope", "P": 1, "P_unit": "atm"})");
+    std::ofstream(p) << text;
+    return p.string();
+  }() + "'");
+  EXPECT_EQ(az_csv.out.rfind("\nheterogeneous,367.0483"), az_csv.out.find('\n')) << az_csv.out;
+  EXPECT_NE(az_csv.out.find(",0.944809"), std::string::npos) << az_csv.out;
+  EXPECT_NE(az_csv.out.find(",0.558899"), std::string::npos) << az_csv.out;
+  // A ternary's: the vapour on the tie line of its two liquids.
+  const Outcome ternary = run("vle '" + kSource + "/examples/vle_symmetric_ternary_heterogeneous.json'");
+  EXPECT_EQ(ternary.status, 0) << ternary.err;
+  EXPECT_NE(ternary.out.find("heterogeneous         350.0000    84821.286885    0.426785    0.426785    0.146430\n"
+                             "  liquid 1 (fraction 0.5000)                      0.832046    0.021524    0.146430\n"
+                             "  liquid 2 (fraction 0.5000)                      0.021524    0.832046    0.146430\n"),
+            std::string::npos) << ternary.out;
 }
 
 TEST_F(CliVle, AzeotropesAsTableCsvAndJson) {
@@ -248,7 +316,8 @@ TEST_F(CliVle, AzeotropesAsTableCsvAndJson) {
             "  chloroform: Antoine: ln(P/kPa) = 13.7324 - 2548.74/(T/degC + 218.552)\n");
   const Outcome csv = run("vle --csv '" + c + "'");
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n') + 1),
-            "kind,T_K,P_atm,x_acetone,x_chloroform,ln_gamma_acetone,ln_gamma_chloroform\n");
+            "kind,T_K,P_atm,x_acetone,x_chloroform,ln_gamma_acetone,ln_gamma_chloroform,liquid1_x_acetone,"
+            "liquid1_x_chloroform,liquid1_fraction,liquid2_x_acetone,liquid2_x_chloroform,liquid2_fraction\n");
   EXPECT_EQ(csv.out.rfind("\nmaximum boiling,337.5756880", csv.out.size()), csv.out.find('\n')) << csv.out;
   const Outcome json = run("vle --json '" + c + "'");
   EXPECT_NE(json.out.find("\"kind\": \"maximum boiling\""), std::string::npos) << json.out;
@@ -294,9 +363,10 @@ TEST_F(CliVle, FlashTableAndCsv) {
   std::getline(lines, header);
   std::getline(lines, row);
   EXPECT_EQ(header, "phase,vapour_fraction,T_K,P_atm,z_ethanol,z_water,x_ethanol,x_water,y_ethanol,y_water,"
-                    "ln_gamma_ethanol,ln_gamma_water,p_bubble_atm,p_dew_atm");
+                    "ln_gamma_ethanol,ln_gamma_water,p_bubble_atm,p_dew_atm,liquid1_x_ethanol,liquid1_x_water,"
+                    "liquid1_fraction,liquid2_x_ethanol,liquid2_x_water,liquid2_fraction");
   EXPECT_EQ(row.rfind("liquid,0,340,2,0.4,0.6,0.4,0.6,,,", 0), 0u) << row;
-  EXPECT_EQ(row.back(), ',');  // no dew pressure computed for a liquid
+  EXPECT_EQ(row.substr(row.size() - 7), ",,,,,,,");  // no dew pressure for a liquid, one liquid
   const Outcome t = run("vle '" + liquid + "'");
   EXPECT_NE(t.out.find("\nethanol      0.400000    0.400000           -"), std::string::npos) << t.out;
 }

@@ -179,6 +179,17 @@ TEST(Bubble, TemperatureSolvesTheBubbleConditionWithAndWithoutDerivatives) {
       EXPECT_LE(bs.evaluations, 30) << p << " " << x1;
     }
   }
+  // Every evaluation is counted, and none is repeated: without d ln gamma/dT the Newton
+  // steps stop at their first evaluation, which the bracketed search then starts from.
+  std::vector<double> temperatures;
+  const ActivityFunction inner = margules(a, false);
+  const VleSystem counted([&](double t, std::span<const double> x, std::span<double> l, std::span<double> d) {
+    temperatures.push_back(t);
+    return inner(t, x, l, d);
+  }, {"ethanol", "water"}, {ethanol_antoine(), water_antoine()});
+  const BubblePoint bc = counted.bubble_temperature(101325.0, std::vector<double>{0.3, 0.7}, 350.0);
+  EXPECT_EQ(static_cast<std::size_t>(bc.evaluations), temperatures.size());
+  for (std::size_t k = 1; k < temperatures.size(); ++k) EXPECT_NE(temperatures[k], temperatures[k - 1]) << k;
   // A pure liquid boils at its saturation temperature (the Antoine inverse in closed form).
   const BubblePoint pure = newton.bubble_temperature(101325.0, std::vector<double>{0.0, 1.0});
   const double tb = 1730.63 / (8.07131 - std::log10(101325.0 / 133.322387415)) - 233.426 + 273.15;
@@ -222,6 +233,42 @@ TEST(Bubble, NoSolutionIsAnErrorNotALoop) {
     } catch (const ModelError& e) {
       EXPECT_STREQ(e.what(), c.message);
     }
+  }
+}
+
+// A 101-point Txy sweep takes Newton steps with the exact d ln gamma/dT from the parabola
+// through the previous three points: at most 3.5 model evaluations a point on average
+// (ethanol + water, UNIFAC; 260 in all), every T the root of the bubble condition found by
+// a bisection written here on the model's own ln gamma and the correlations (to 1e-9 K), y
+// from that T.
+TEST(Bubble, TxySweepTakesFewNewtonStepsAndSolvesEveryPoint) {
+  const VleSystem s = VleSystem::from_file(kSource + "/examples/vle_ethanol_water_unifac.json");
+  const corvane::Model& m = *s.model();
+  const double p = 101325.0;
+  const corvane::Sweep w = s.txy(p, VleSystem::grid(101), {false});
+  ASSERT_EQ(w.points.size(), 101u);
+  int evaluations = 0;
+  for (const BubblePoint& b : w.points) evaluations += b.evaluations;
+  EXPECT_LE(evaluations, 353);
+  auto ln_ratio = [&](double t, const std::vector<double>& x, std::vector<double>& y) {
+    const corvane::Result r = m.evaluate(t, x);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 2; ++i) sum += y[i] = x[i] * std::exp(r.ln_gamma[i]) * s.vapour_pressure(i).pressure(t);
+    for (double& v : y) v /= sum;
+    return std::log(sum / p);
+  };
+  for (const BubblePoint& b : w.points) {
+    std::vector<double> y(2);
+    double lo = 340.0, hi = 380.0;
+    while (hi - lo > 1e-11) {
+      const double mid = 0.5 * (lo + hi);
+      (ln_ratio(mid, b.x, y) < 0.0 ? lo : hi) = mid;
+    }
+    EXPECT_NEAR(b.T, 0.5 * (lo + hi), 1e-9) << b.x[0];
+    ln_ratio(b.T, b.x, y);
+    EXPECT_NEAR(b.y[0], y[0], 1e-12) << b.x[0];
+    EXPECT_EQ(b.P, p);
+    EXPECT_FALSE(b.split);
   }
 }
 
@@ -909,6 +956,9 @@ TEST(Azeotrope, PublishedBinaryAzeotropesAtOneAtmosphere) {
     EXPECT_EQ(z.kind, row.kind) << row.example;
     EXPECT_NEAR(z.T, row.t, row.dt) << row.example;
     EXPECT_NEAR(z.x[0], row.x1, row.dx) << row.example;
+    // 65 scanned bubble points of a few Newton steps each, the refinement of the root and one
+    // stability test there (not one per scanned liquid: that took about 1500).
+    EXPECT_LE(az.evaluations, 300) << row.example;
     // x is y there, and the bubble T of x is the azeotrope's: an extremum of the bubble curve.
     const BubblePoint b = s.bubble_temperature(101325.0, z.x);
     EXPECT_NEAR(b.T, z.T, 1e-8) << row.example;
@@ -1008,6 +1058,11 @@ TEST(Flash, BetweenTheBubbleAndDewPressuresTheFeedSplits) {
       EXPECT_NEAR(f.vapour_fraction * f.y[i] + (1.0 - f.vapour_fraction) * f.x[i], z[i], 1e-12) << w;
       EXPECT_NEAR(f.x[i] * std::exp(r.ln_gamma[i]) * s.vapour_pressure(i).pressure(t) / (f.y[i] * p), 1.0, 1e-9) << w;
       EXPECT_EQ(f.ln_gamma[i], r.ln_gamma[i]);
+    }
+    // Three stability tests (of the feed, the dew liquid and the flash liquid) at one T share
+    // the ln gamma of their near-pure starts: 88 evaluations at w = 0.5, 94 without.
+    if (w == 0.5) {
+      EXPECT_LE(f.evaluations, 88);
     }
     const corvane::Flash g = bare.flash(t, p, z);
     EXPECT_NEAR(g.vapour_fraction, f.vapour_fraction, 1e-8) << w;

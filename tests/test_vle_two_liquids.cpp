@@ -2,6 +2,7 @@
 // miscible liquids, checked against liquid-liquid splits and bisections written here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -122,6 +123,9 @@ TEST(TwoLiquids, TxySweepAndHeterogeneousAzeotrope) {
   const corvane::Sweep sw = s.txy(101325.0, VleSystem::grid(21));
   const corvane::Azeotropes a = s.azeotropes_at_pressure(101325.0);
   ASSERT_EQ(a.azeotropes.size(), 1u);
+  // Stability tests at the roots of the scan only; the vapour over two liquids from the one
+  // whose liquid splits.
+  EXPECT_LE(a.evaluations, 600);
   const corvane::Azeotrope& z = a.azeotropes[0];
   EXPECT_EQ(z.kind, corvane::Azeotrope::Kind::heterogeneous);
   EXPECT_STREQ(corvane::kind_name(z.kind), "heterogeneous");
@@ -157,6 +161,147 @@ TEST(TwoLiquids, TxySweepAndHeterogeneousAzeotrope) {
   EXPECT_EQ(at_t.azeotropes[0].kind, corvane::Azeotrope::Kind::heterogeneous);
   EXPECT_NEAR(at_t.azeotropes[0].P / 101325.0, 1.0, 1e-9);
   EXPECT_NEAR(at_t.azeotropes[0].y[0], z.y[0], 1e-8);
+}
+
+// A checked Txy sweep carries the split and the stability test's trial phase from point to
+// point and reuses the three-phase point inside the gap: the same points as bubble points
+// solved one by one (T and the liquids to 1e-9; the same split flags), in either direction
+// of x1, for under a quarter of the evaluations those take.
+TEST(TwoLiquids, CheckedSweepMatchesPointwiseBubblePoints) {
+  const VleSystem s = water_butanol();
+  std::vector<double> up = VleSystem::grid(101), down(up.rbegin(), up.rend());
+  for (const auto& x1 : {up, down}) {
+    const corvane::Sweep sw = s.txy(101325.0, x1);
+    ASSERT_EQ(sw.points.size(), 101u);
+    int evaluations = 0, pointwise = 0, split = 0;
+    for (std::size_t k = 0; k < x1.size(); ++k) {
+      SCOPED_TRACE(x1[k]);
+      const corvane::BubblePoint& b = sw.points[k];
+      const corvane::BubblePoint one = s.bubble_temperature(101325.0, std::vector<double>{x1[k], 1.0 - x1[k]});
+      evaluations += b.evaluations;
+      pointwise += one.evaluations;
+      EXPECT_EQ(b.x[0], x1[k]);
+      EXPECT_NEAR(b.T, one.T, 1e-9);
+      EXPECT_NEAR(b.y[0], one.y[0], 1e-9);
+      ASSERT_EQ(b.split, one.split);
+      if (!b.split) continue;
+      ++split;
+      for (std::size_t l : {0u, 1u}) {
+        EXPECT_NEAR(b.liquids[l].x[0], one.liquids[l].x[0], 1e-9);
+        EXPECT_NEAR(b.liquids[l].fraction, one.liquids[l].fraction, 1e-8);
+      }
+    }
+    EXPECT_EQ(split, 39);  // x1 = 0.56 ... 0.94
+    EXPECT_LE(evaluations, 2500);
+    EXPECT_GT(pointwise, 4 * evaluations);
+  }
+}
+
+// A checked Pxy sweep at one T keeps the near-pure trial starts' ln gamma and takes the
+// three-phase point for the liquids between its two liquids: the points of bubble_pressure
+// solved one by one, the one-liquid ones to the bit, for fewer evaluations.
+TEST(TwoLiquids, CheckedPxySweepMatchesPointwiseBubblePoints) {
+  const VleSystem s = water_butanol();
+  const std::vector<double> x1 = VleSystem::grid(101);
+  const corvane::Sweep sw = s.pxy(360.0, x1);
+  int evaluations = 0, pointwise = 0, split = 0;
+  for (std::size_t k = 0; k < x1.size(); ++k) {
+    SCOPED_TRACE(x1[k]);
+    const corvane::BubblePoint& b = sw.points[k];
+    const corvane::BubblePoint one = s.bubble_pressure(360.0, std::vector<double>{x1[k], 1.0 - x1[k]});
+    evaluations += b.evaluations;
+    pointwise += one.evaluations;
+    ASSERT_EQ(b.split, one.split);
+    if (!b.split) {
+      EXPECT_EQ(b.P, one.P);
+      EXPECT_EQ(b.y, one.y);
+      continue;
+    }
+    ++split;
+    EXPECT_NEAR(b.P / one.P, 1.0, 1e-10);
+    for (std::size_t l : {0u, 1u}) {
+      EXPECT_NEAR(b.liquids[l].x[0], one.liquids[l].x[0], 1e-9);
+      EXPECT_NEAR(b.liquids[l].fraction, one.liquids[l].fraction, 1e-8);
+    }
+  }
+  EXPECT_GT(split, 30);
+  EXPECT_LT(evaluations, pointwise / 2);
+}
+
+// A ternary built symmetric in a and b (examples/vle_symmetric_ternary_heterogeneous.json:
+// NRTL, tau_ab = tau_ba = 3 with alpha 0.2, every pair with c tau = 0.6 with alpha 0.3; one
+// vapour-pressure correlation for all three) has
+// liquids x' = (p, q, r) and x'' = (q, p, r) over a vapour with y_a = y_b: their tie line
+// keeps x_c = r, so the vapour lies on it where y_c = r. Written out here on the model's
+// ln gamma: p gamma_a(x') = q gamma_b(x') gives p for each r (a bisection), and y_c = r is
+// gamma_c Psat (1 - r) = 2 p gamma_a Psat, a root in r (another bisection), with P =
+// gamma_c Psat there. The search finds that ternary heterogeneous azeotrope at fixed T and
+// again at its P; the bundled water + 1-butanol + cyclohexane, whose vapour stays on the
+// cyclohexane side of the tie lines, has none (only those of two of its binary edges).
+TEST(TwoLiquids, TernaryHeterogeneousAzeotrope) {
+  const VleSystem s = VleSystem::from_file(kSource + "/examples/vle_symmetric_ternary_heterogeneous.json");
+  const Model& m = *s.model();
+  const double T = 350.0, psat = s.vapour_pressure(0).pressure(T);
+  auto lng = [&](double p, double r) { return m.evaluate(T, std::vector<double>{p, 1.0 - r - p, r}).ln_gamma; };
+  // The liquid richer in a at x_c = r: the root of ln(p gamma_a) - ln(q gamma_b) above p = q.
+  auto rich = [&](double r) {
+    auto g = [&](double p) {
+      const auto l = lng(p, r);
+      return std::log(p) + l[0] - std::log(1.0 - r - p) - l[1];
+    };
+    const double mid = 0.5 * (1.0 - r), top = 1.0 - r;
+    double lo = mid, hi = top;
+    for (int k = 1; k < 400; ++k) {  // the first point past the spinodal where g turns positive
+      const double p = mid + (top - mid) * k / 400.0;
+      if (g(p) < 0.0) lo = p;
+      else if (lo > mid) {
+        hi = p;
+        break;
+      }
+    }
+    while (hi - lo > 1e-15) ((g(0.5 * (lo + hi)) < 0.0) ? lo : hi) = 0.5 * (lo + hi);
+    return 0.5 * (lo + hi);
+  };
+  auto f = [&](double r) {
+    const double p = rich(r);
+    const auto l = lng(p, r);
+    return std::exp(l[2]) * (1.0 - r) - 2.0 * p * std::exp(l[0]);
+  };
+  double lo = 0.05, hi = 0.3;
+  ASSERT_GT(f(lo), 0.0);
+  ASSERT_LT(f(hi), 0.0);
+  while (hi - lo > 1e-13) ((f(0.5 * (lo + hi)) > 0.0) ? lo : hi) = 0.5 * (lo + hi);
+  const double r = 0.5 * (lo + hi), p = rich(r), P = std::exp(lng(p, r)[2]) * psat;
+
+  const corvane::Azeotropes at_t = s.azeotropes_at_temperature(T);
+  const corvane::Azeotrope* found = nullptr;
+  for (const auto& a : at_t.azeotropes)
+    if (a.x[2] > 1e-9 && a.x[0] > 1e-9) found = &a;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->kind, corvane::Azeotrope::Kind::heterogeneous);
+  EXPECT_EQ(found->x, found->y);
+  EXPECT_NEAR(found->y[2], r, 1e-9);
+  EXPECT_NEAR(found->y[0], 0.5 * (1.0 - r), 1e-9);
+  EXPECT_NEAR(found->P / P, 1.0, 1e-10);
+  ASSERT_EQ(found->liquids.size(), 2u);
+  EXPECT_NEAR(found->liquids[0].x[0], p, 1e-8);
+  EXPECT_NEAR(found->liquids[1].x[1], p, 1e-8);
+  EXPECT_NEAR(found->liquids[0].fraction, 0.5, 1e-8);
+  // The liquid of the vapour's composition splits into the same two liquids.
+  const auto split = corvane::lle(m, T, found->y);
+  ASSERT_EQ(split.size(), 2u);
+  EXPECT_NEAR(split[0].x[0], p, 1e-8);
+  // At its P the same point, at T.
+  const corvane::Azeotropes at_p = s.azeotropes_at_pressure(found->P);
+  const corvane::Azeotrope* again = nullptr;
+  for (const auto& a : at_p.azeotropes)
+    if (a.x[2] > 1e-9 && a.x[0] > 1e-9) again = &a;
+  ASSERT_NE(again, nullptr);
+  EXPECT_NEAR(again->T, T, 1e-8);
+  EXPECT_NEAR(again->y[2], r, 1e-9);
+
+  const corvane::Azeotropes none = water_butanol_cyclohexane().azeotropes_at_pressure(101325.0);
+  for (const auto& a : none.azeotropes) EXPECT_EQ(std::min({a.x[0], a.x[1], a.x[2]}), 0.0);
 }
 
 // A ternary feed at T, P inside its three-phase region: a vapour and two liquids with the

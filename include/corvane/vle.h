@@ -112,7 +112,9 @@ int corvane_vle_dew_temperature(const corvane_vle *vle, double p, const double *
 #define CORVANE_VLE_SADDLE 2
 #define CORVANE_VLE_TANGENT 3
 /* A vapour over two liquids (x is the vapour's composition; the liquids from
- * corvane_vle_azeotrope_liquids). Found only for a system made from a model. */
+ * corvane_vle_azeotrope_liquids): a binary's, or a ternary's with the vapour on the tie line
+ * of its liquids (corvane/vle.hpp: what the search finds and may miss). Found only for a
+ * system made from a model. */
 #define CORVANE_VLE_HETEROGENEOUS 4
 int corvane_vle_azeotropes(const corvane_vle *vle, int kind, double fixed, int64_t capacity,
                            double *t, double *p, double *x, int *kinds, int64_t *count,

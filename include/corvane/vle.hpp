@@ -170,8 +170,9 @@ struct BubbleOptions {
   // Test the liquid's stability at the point found (corvane/lle.hpp) and, when it would split
   // into two liquids, solve the point of the vapour and the two liquids instead. Costs a
   // stability test per point (about 20 activity evaluations for a binary, where the
-  // one-liquid bubble T takes about 8) and, for a liquid that splits, a liquid-liquid split
-  // per step of the search (about 400 evaluations in all for water + 1-butanol). Only a
+  // one-liquid bubble T takes 4 or 5) and, for a liquid that splits, a liquid-liquid split
+  // per step of the search, each from the liquids of the step before (about 190 evaluations
+  // in all for water + 1-butanol). Only a
   // system made from a corvane::Model is tested; false skips the test (for liquids known to
   // be stable).
   bool check_stability = true;
@@ -208,7 +209,7 @@ struct Azeotrope {
     maximum_boiling,  // a maximum of the bubble T (a minimum of the bubble P)
     saddle,           // a saddle of the bubble surface (ternary only)
     tangent,          // a binary's relative volatility touches 1 without crossing it
-    heterogeneous,    // a vapour over two liquids (a binary's, on the edges of a ternary too)
+    heterogeneous,    // a vapour over two liquids (a binary's, or a ternary's on their tie line)
   };
   double T = 0.0;
   double P = 0.0;
@@ -222,7 +223,8 @@ const char* kind_name(Azeotrope::Kind kind);
 
 // The azeotropes of a system at fixed T or P.
 struct Azeotropes {
-  std::vector<Azeotrope> azeotropes;  // binaries by x1, then ternaries (see VleSystem)
+  // Binaries by x1, then the homogeneous ternary ones, then the heterogeneous ternary ones.
+  std::vector<Azeotrope> azeotropes;
   int evaluations = 0;
   std::vector<std::string> warnings;  // correlations extrapolated at an azeotrope
 };
@@ -284,9 +286,12 @@ class VleSystem {
   // When the liquid is unstable (see BubbleOptions), the bubble pressure of its two liquids.
   [[nodiscard]] BubblePoint bubble_pressure(double T, std::span<const double> x,
                                             const BubbleOptions& options = {}) const;
-  // The T at which sum x_i gamma_i Psat_i = P, found by a bracketed Newton search (secant
-  // steps when the model gives no d ln gamma/dT) from `guess` (K) or, when none is given,
-  // from the mole-fraction average of the pure components' saturation temperatures.
+  // The T at which sum x_i gamma_i Psat_i = P from `guess` (K) or, when none is given, from
+  // the mole-fraction average of the pure components' saturation temperatures: Newton steps
+  // with the exact d ln gamma/dT (at most 8, each within 5% of T) until ln of the ratio of
+  // the sum to P is within 1e-12, the point taken from that evaluation; else (no derivative,
+  // a step too long or out of range) a bracketed Newton search (secant steps without
+  // d ln gamma/dT) from the same start.
   // When the liquid at that T is unstable (see BubbleOptions): the T at which the two liquids
   // the liquid x splits into (a liquid-liquid split at each T of the same bracketed search,
   // secant steps) have sum x'_i gamma'_i Psat_i = P.
@@ -295,7 +300,10 @@ class VleSystem {
                                                const BubbleOptions& options = {}) const;
   // Bubble points of a binary at x = (x1, 1 - x1) for each x1 in [0, 1]. Inside a
   // liquid-liquid gap the points are those of the vapour over the two liquids: one T (Txy)
-  // or P (Pxy) across the gap.
+  // or P (Pxy) across the gap. A Txy point starts from the parabola through the three before
+  // it (about 2.6 evaluations a point). With the stability test, each point's split starts from
+  // the liquids of the point before and its test from that point's trial phase, and a point
+  // between the two liquids of a split point before it takes that point (lever rule).
   [[nodiscard]] Sweep pxy(double T, std::span<const double> x1, const BubbleOptions& options = {}) const;
   [[nodiscard]] Sweep txy(double P, std::span<const double> x1, const BubbleOptions& options = {}) const;
   // points evenly spaced mole fractions 0..1 (points >= 2), ends exact.
@@ -340,13 +348,24 @@ class VleSystem {
   // corvane::Model by the stability test of corvane/lle.hpp (metastable liquids, inside a
   // miscibility gap but outside its spinodal, included), else where 1 + x1 d ln gamma1/dx1
   // <= 0 (inside a spinodal). For a system made from a model, a binary (or a binary edge of
-  // a ternary) whose liquid splits at some scanned composition is solved for its vapour over
-  // two liquids; when the vapour lies between the liquids, that point is a heterogeneous
-  // azeotrope (ternary heterogeneous azeotropes are not searched for). For a ternary, the azeotropes of the three binaries
-  // (the third mole fraction 0), then the ternary ones: Newton steps on gamma_i Psat_i = P
+  // a ternary) with such a root is solved for its vapour over two liquids from it (a gap
+  // holds a root of f: f > 0 at its liquid poorer in component 1, < 0 at the richer, when
+  // the vapour lies between them); when the vapour lies between the liquids, that point is
+  // a heterogeneous azeotrope. For a ternary, the azeotropes of the three binaries (the third
+  // mole fraction 0), then the homogeneous ternary ones: Newton steps on gamma_i Psat_i = P
   // for all i from ten starts on an interior lattice (spacing 1/6), each result verified and
   // kept once; a ternary azeotrope that none of the starts converges to is missed. Kind of a
-  // ternary one from the Hessian of the bubble T (or P) there. Two components with a
+  // ternary one from the Hessian of the bubble T (or P) there. Then, for a system made from
+  // a model, the heterogeneous ternary ones: a vapour y over two liquids x', x'' with y on
+  // their tie line (y = b x' + (1 - b) x'', 0 < b < 1), so that the liquid y splits into x'
+  // and x'' and boils to a vapour of its own composition. Starts: the bubble points (with
+  // the stability test) of the 21 interior liquids of a lattice of spacing 1/8; each that
+  // splits gives a point of the three-phase curve, and from it Newton steps on the six
+  // equations x'_i gamma_i(x') Psat_i = x''_i gamma_i(x'') Psat_i = y_i P in x', x'', b and T
+  // (or ln P). Kept once each, with y inside the triangle, two distinct liquids and both
+  // liquids stable. Missed: one on a three-phase region that no lattice liquid's bubble
+  // point reaches (a narrow region, an island of immiscibility between lattice points), or
+  // one that no start converges to. Two components with a
   // relative volatility of 1 at every composition get no azeotrope and a warning. ModelError
   // for more than three components.
   [[nodiscard]] Azeotropes azeotropes_at_pressure(double P) const;
@@ -372,13 +391,18 @@ class VleSystem {
 
  private:
   struct Solver;  // the solvers of dew points, azeotropes and flashes (model/vle_phase.cpp)
+  struct Neighbour;  // what a sweep carries from point to point (model/vle.cpp)
 
   BubblePoint one_liquid_bubble_pressure(double T, std::span<const double> x) const;
   BubblePoint one_liquid_bubble_temperature(double P, std::span<const double> x,
                                             std::optional<double> guess) const;
   // The bubble point b (of one liquid) redone with the split of its liquid at b.T when that
-  // is unstable; false when it is stable.
-  bool split_bubble_pressure(BubblePoint& b) const;
+  // is unstable; false when it is stable. With `near`, the split starts from its liquids and
+  // the stability test from its trial phase, and both are updated.
+  bool split_bubble_pressure(BubblePoint& b, Neighbour* near = nullptr) const;
+  BubblePoint bubble_temperature_near(double P, std::span<const double> x,
+                                      std::optional<double> guess, const BubbleOptions& options,
+                                      Neighbour& near) const;
 
   ActivityFunction activity_;
   std::vector<std::string> components_;

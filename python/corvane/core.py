@@ -458,7 +458,8 @@ class Azeotrope(namedtuple("Azeotrope", "T P x kind liquids", defaults=((),))):
     """An azeotrope: T (K), P (Pa), the composition x (the vapour's too) and kind:
     "minimum boiling", "maximum boiling", "saddle" (a ternary's), "tangent" (a binary's
     relative volatility touches 1 without crossing it) or "heterogeneous" (a vapour over two
-    liquids, liquids: the two SplitLiquid the liquid of composition x splits into)."""
+    liquids, of a binary or of a ternary, liquids: the two SplitLiquid the liquid of
+    composition x splits into)."""
 
 
 class Flash(namedtuple("Flash", "T P z phase vapour_fraction x y ln_gamma p_bubble p_dew "
@@ -634,8 +635,9 @@ class VleSystem:
         return self._dew(_native.TXY, _real(P, "P"), y, guess, check_stability)
 
     def azeotropes(self, P=None, T=None):
-        """Every homogeneous azeotrope of a binary or a ternary at P (Pa) or at T (K): a list
-        of Azeotrope (binaries by x1, then ternaries; see corvane/vle.hpp for the search)."""
+        """Every azeotrope of a binary or a ternary at P (Pa) or at T (K): a list of Azeotrope
+        (binaries by x1, then the homogeneous ternary ones, then the heterogeneous ternary
+        ones; see corvane/vle.hpp and docs/lle.md for the searches)."""
         if (P is None) == (T is None):
             raise Error("give P or T, not both" if P is not None else "give P (Pa) or T (K)")
         kind, fixed = (_native.TXY, _real(P, "P")) if P is not None else (_native.PXY, _real(T, "T"))

@@ -150,5 +150,20 @@ class TwoLiquidVleTest(unittest.TestCase):
         np.testing.assert_allclose(f.liquids[0].x, b.liquids[0].x, atol=1e-9)
         self.assertAlmostEqual(f.liquids[0].fraction + f.liquids[1].fraction, 1.0, places=14)
 
+    def test_ternary_heterogeneous_azeotrope(self):
+        # A ternary symmetric in a and b: the vapour on the tie line of its two liquids keeps
+        # y_a = y_b and the liquids' x_c (tests/test_vle_two_liquids.cpp derives the point).
+        s = corvane.VleSystem.from_file(os.path.join(EXAMPLES, "vle_symmetric_ternary_heterogeneous.json"))
+        ternary = [a for a in s.azeotropes(T=350.0) if min(a.x) > 0]
+        self.assertEqual(len(ternary), 1)
+        a = ternary[0]
+        self.assertEqual(a.kind, "heterogeneous")
+        self.assertAlmostEqual(a.x[0], a.x[1], places=10)
+        self.assertEqual(len(a.liquids), 2)
+        self.assertAlmostEqual(a.liquids[0].x[2], a.x[2], places=9)
+        self.assertAlmostEqual(a.liquids[1].x[2], a.x[2], places=9)
+        self.assertAlmostEqual(a.liquids[0].fraction, 0.5, places=8)
+
+
 if __name__ == "__main__":
     unittest.main()
