@@ -1110,9 +1110,12 @@ FitResult fit(const FitProblem& pr) {
       res.warnings.push_back(p.label + " is at a bound (" + shown(best[k]) +
                              "): the minimum lies beyond it, and its standard error does not apply");
     res.parameters.push_back(f);
-    for (std::size_t l = 0; l < np; ++l) {
+    // Symmetric by construction (the inverse need not be to the last bit), 1 on the diagonal.
+    for (std::size_t l = 0; l <= k; ++l) {
       const auto L = static_cast<Eigen::Index>(l);
-      res.correlation[k * np + l] = cov(K, L) / std::sqrt(cov(K, K) * cov(L, L));
+      const double c = l == k ? cov(K, K) / cov(K, K)
+                              : 0.5 * (cov(K, L) + cov(L, K)) / std::sqrt(cov(K, K) * cov(L, L));
+      res.correlation[k * np + l] = res.correlation[l * np + k] = c;
     }
   }
   if (m == np)

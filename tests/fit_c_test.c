@@ -61,7 +61,7 @@ int main(void) {
   corvane_fit_result_parameters(res, v, se, corr);
   if (!(corvane_fit_result_objective(res) < at_start) || !(se[0] > 0 && se[1] > 0) || corr[0] != 1.0 ||
       corr[3] != 1.0 || corr[1] != corr[2] || fabs(corr[1]) >= 1.0 || corvane_fit_result_evaluations(res) <= 0) {
-    fprintf(stderr, "result: objective %g, se %g %g, corr %g %g %g %g\n", corvane_fit_result_objective(res),
+    fprintf(stderr, "result: objective %g (start %g), evaluations %lld, se %g %g, corr %g %g %g %g\n", corvane_fit_result_objective(res), at_start, (long long)corvane_fit_result_evaluations(res),
             se[0], se[1], corr[0], corr[1], corr[2], corr[3]);
     failed = 1;
   }
