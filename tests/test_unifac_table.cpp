@@ -25,8 +25,9 @@ using corvane::model::unifac_table::TableError;
 
 TEST(UnifacTable, BundledTableHoldsThePublishedValues) {
   const auto& t = bundled();
-  EXPECT_EQ(t.main_groups.size(), 20u);
-  EXPECT_EQ(t.subgroups.size(), 47u);
+  EXPECT_EQ(t.main_groups.size(), 54u);
+  EXPECT_EQ(t.subgroups.size(), 113u);
+  EXPECT_EQ(t.a.size(), 1270u);
   const auto* ch3 = t.find("CH3");
   ASSERT_NE(ch3, nullptr);
   EXPECT_EQ(ch3->r, 0.9011);
