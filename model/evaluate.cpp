@@ -47,7 +47,8 @@ std::mutex& host_mutex() {
 Bound::Bound(std::shared_ptr<const Case> spec) : spec_(std::move(spec)) {
   adapter_ = find_model(spec_->model);
   if (adapter_ == nullptr)
-    throw CaseError("unknown model '" + spec_->model + "' (known: " + known_models() + ")",
+    throw CaseError("unknown model '" + spec_->model + "' (known: " + known_models() + ")" +
+                        model_hint(spec_->model),
                     "model");
   if (adapter_->prepare) {
     ParamReader reader(*spec_);
