@@ -38,12 +38,16 @@ std::size_t distance(std::string_view a, std::string_view b) {
 
 std::string nearest(std::string_view given, const std::vector<std::string>& known) {
   const std::size_t limit = given.size() <= 3 ? 1 : given.size() <= 6 ? 2 : 3;
+  const auto length_gap = [&](const std::string& k) {
+    return k.size() > given.size() ? k.size() - given.size() : given.size() - k.size();
+  };
   std::string best;
-  std::size_t best_d = limit + 1;
+  std::size_t best_d = limit + 1, best_gap = 0;
   for (const auto& k : known) {
-    const std::size_t d = distance(given, k);
-    if (d < best_d) {
+    const std::size_t d = distance(given, k), gap = length_gap(k);
+    if (d < best_d || (d == best_d && gap < best_gap)) {
       best_d = d;
+      best_gap = gap;
       best = k;
     }
   }

@@ -17,8 +17,9 @@ bool iequal(std::string_view a, std::string_view b);
 std::size_t distance(std::string_view a, std::string_view b);
 
 // The known name nearest to given, if it is a near miss (within 1 edit for names of up to
-// 3 characters, 2 up to 6, 3 beyond); the first such name in the order given wins a tie.
-// Empty when none is near.
+// 3 characters, 2 up to 6, 3 beyond). Of names equally near, one of the given length is
+// preferred ("CHCL4" is CHCL3 mistyped rather than CHCL with a digit added), then the first
+// in the order given. Empty when none is near.
 std::string nearest(std::string_view given, const std::vector<std::string>& known);
 
 // "; did you mean 'X'?" for the nearest known name, or "" when none is near.

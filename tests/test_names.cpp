@@ -52,9 +52,9 @@ TEST(Names, DistanceCountsEditsWithoutRegardToCase) {
 }
 
 TEST(Names, NearestNamesOnlyANearMissAndTheFirstOfATie) {
-  const std::vector<std::string> known{"CH3", "CH2", "CHCL3", "CCL4", "components"};
+  const std::vector<std::string> known{"CH3", "CH2", "CHCL", "CCL4", "CHCL3", "components"};
   EXPECT_EQ(names::nearest("CH4", known), "CH3");          // a tie: CH3 comes first
-  EXPECT_EQ(names::nearest("CHCL4", known), "CHCL3");      // a tie with CCL4
+  EXPECT_EQ(names::nearest("CHCL4", known), "CHCL3");      // CHCL and CCL4 are of another length
   EXPECT_EQ(names::nearest("componets", known), "components");
   EXPECT_EQ(names::nearest("OH", known), "");              // 2 edits from CH3: too far at 2 letters
   EXPECT_EQ(names::nearest("ACOH", known), "");            // 3 edits from every name
