@@ -1,8 +1,8 @@
 // Every value of the bundled UNIFAC tables against the reconciliation record beside each
 // table (data/unifac/<form>_sources.tsv: per value the bundled value, the two independent
 // transcriptions it was checked with, and the decision). A later edit of a table that changes,
-// adds or drops a value without the record is caught here, and so is a record whose value
-// leaves the transcriptions without saying why.
+// adds or drops a value without the record is caught here, and so is a record that calls a
+// value agreed which the transcriptions do not both give, or leaves a difference unexplained.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,10 +52,11 @@ void check(const ut::Table& t, const std::string& path) {
   for (const auto& e : record) {
     SCOPED_TRACE(path + ":" + std::to_string(e.line) + " " + e.what + " " + e.key);
     EXPECT_TRUE(seen.insert(e.what + " " + e.key).second) << "recorded twice";
-    // The record's own value is that of both transcriptions unless the decision says why not.
-    if (num(e.value) != num(e.copy1) || num(e.value) != num(e.copy2)) {
-      EXPECT_NE(e.decision.find(" used"), std::string::npos) << "value left the copies unexplained";
-    }
+    // "copies agree" exactly when both transcriptions give the value; any other value says why.
+    const bool agree = e.copy1 != "-" && e.copy2 != "-" && num(e.value) == num(e.copy1) &&
+                       num(e.value) == num(e.copy2);
+    EXPECT_EQ(e.decision.rfind("copies agree", 0) == 0, agree) << e.decision;
+    EXPECT_FALSE(e.decision.empty());
     if (e.what == "R" || e.what == "Q" || e.what == "main") {
       const ut::Subgroup* s = t.find(e.key);
       ASSERT_NE(s, nullptr) << "subgroup missing from the table";
@@ -89,6 +90,10 @@ const std::string kData = std::string(CORVANE_SOURCE_DIR) + "/data/unifac/";
 
 TEST(UnifacReconciled, OriginalTableMatchesItsRecord) {
   check(ut::bundled(), kData + "original_sources.tsv");
+}
+
+TEST(UnifacReconciled, DortmundTableMatchesItsRecord) {
+  check(ut::bundled(ut::Variant::dortmund), kData + "dortmund_sources.tsv");
 }
 
 }  // namespace
