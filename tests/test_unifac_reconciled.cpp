@@ -96,4 +96,8 @@ TEST(UnifacReconciled, DortmundTableMatchesItsRecord) {
   check(ut::bundled(ut::Variant::dortmund), kData + "dortmund_sources.tsv");
 }
 
+TEST(UnifacReconciled, PsrkTableMatchesItsRecord) {
+  check(ut::bundled(ut::Variant::psrk), kData + "psrk_sources.tsv");
+}
+
 }  // namespace
