@@ -100,4 +100,8 @@ TEST(UnifacReconciled, PsrkTableMatchesItsRecord) {
   check(ut::bundled(ut::Variant::psrk), kData + "psrk_sources.tsv");
 }
 
+TEST(UnifacReconciled, LyngbyTableMatchesItsRecord) {
+  check(ut::bundled(ut::Variant::lyngby), kData + "lyngby_sources.tsv");
+}
+
 }  // namespace

@@ -141,6 +141,10 @@ int reproduce(const nlohmann::json& cases, const std::string& variant, Variant t
         if (table.by_number(num) == nullptr) known = false;
         if (std::find(numbers.begin(), numbers.end(), num) == numbers.end()) numbers.push_back(num);
       }
+    // A case computed with a self-interaction line (psi(n,n) != 1, a slip of one Lyngby
+    // transcription) is not the model; the reference file repeats it without that line.
+    for (const auto& it : c.at("params").at("interactions"))
+      if (it.at("n") == it.at("m")) known = false;
     if (!known) continue;
     SCOPED_TRACE(c.at("id").get<std::string>());
     const auto n = static_cast<int64_t>(comps.size());
