@@ -104,4 +104,8 @@ TEST(UnifacReconciled, LyngbyTableMatchesItsRecord) {
   check(ut::bundled(ut::Variant::lyngby), kData + "lyngby_sources.tsv");
 }
 
+TEST(UnifacReconciled, VtprTableMatchesItsRecord) {
+  check(ut::bundled(ut::Variant::vtpr), kData + "vtpr_sources.tsv");
+}
+
 }  // namespace
