@@ -13,10 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "case.hpp"
+
 namespace corvane::model::unifac_table {
 
-struct TableError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A fault of a table file, naming the file and line. A case error, so that every interface
+// reports it as it reports a fault of the case (a ModelError from the C++ interface).
+struct TableError : CaseError {
+  explicit TableError(const std::string& what) : CaseError(what) {}
 };
 
 struct Subgroup {
