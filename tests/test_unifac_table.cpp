@@ -48,6 +48,8 @@ TEST(UnifacTable, FaultsNameTheLine) {
       {good + "CH2 2 1 0.6744\n", "t:5: expected 'name number main R Q'"},
       {good + "CH2 2 7 0.6744 0.54\n", "t:5: main group 7 is not listed"},
       {good + "CH2 2 1 0.67x 0.54\n", "t:5: '0.67x' is not a number"},
+      // Names are matched without regard to case, so they must differ in more than case.
+      {good + "ch3 2 1 0.6744 0.54\n", "t:5: subgroup ch3 listed twice"},
       {good + "[interactions]\n1 1 0 0\n", "t:6: pair of unknown or equal main groups"},
       {"1 CH2\n", "t:1: data before the first section"},
   };
