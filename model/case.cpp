@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "sigma_files.hpp"
+#include "names.hpp"
 
 namespace corvane::model {
 namespace {
@@ -196,7 +197,10 @@ Case parse_model(const nlohmann::json& j, const std::string& file) {
                                               "iprint", "description", "source",
                                               "sigma_profiles"};
   for (const auto& [key, value] : j.items()) {
-    if (!known.count(key)) throw CaseError("unknown key '" + excerpt_text(key) + "'", key);
+    if (!known.count(key))
+      throw CaseError("unknown key '" + excerpt_text(key) + "'" +
+                          names::hint(key, {known.begin(), known.end()}),
+                      key);
   }
   if (!j.contains("model")) throw CaseError("missing 'model' (a string naming a model)", "model");
   if (!j.at("model").is_string())
@@ -412,10 +416,12 @@ int64_t ParamReader::option(const std::string& name, int64_t fallback) {
 void ParamReader::finish() const {
   for (const auto& [key, value] : case_.parameters.items())
     if (!read_.count(key))
-      throw CaseError("unknown parameter '" + key + "' for model " + case_.model);
+      throw CaseError("unknown parameter '" + key + "' for model " + case_.model +
+                      names::hint(key, {read_.begin(), read_.end()}));
   for (const auto& [key, value] : case_.options.items())
     if (!options_read_.count(key))
-      throw CaseError("unknown option '" + key + "' for model " + case_.model);
+      throw CaseError("unknown option '" + key + "' for model " + case_.model +
+                      names::hint(key, {options_read_.begin(), options_read_.end()}));
 }
 
 }  // namespace corvane::model

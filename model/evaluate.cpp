@@ -102,7 +102,8 @@ HostScope::~HostScope() { corvane_host_bind(before_); }
 Bound::Bound(std::shared_ptr<const Case> spec) : spec_(std::move(spec)), key_(new_host_key()) {
   adapter_ = find_model(spec_->model);
   if (adapter_ == nullptr)
-    throw CaseError("unknown model '" + spec_->model + "' (known: " + known_models() + ")",
+    throw CaseError("unknown model '" + spec_->model + "' (known: " + known_models() + ")" +
+                        model_hint(spec_->model),
                     "model");
   if (adapter_->prepare) {
     ParamReader reader(*spec_);

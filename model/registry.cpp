@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "names.hpp"
+
 namespace corvane::model {
 namespace {
 std::vector<ModelAdapter>& table() {
@@ -25,6 +27,15 @@ const ModelAdapter* find_model(const std::string& name) {
       if (alias == name) return &m;
   }
   return nullptr;
+}
+
+std::string model_hint(const std::string& name) {
+  std::vector<std::string> known;
+  for (const auto& m : table()) {
+    known.push_back(m.name);
+    known.insert(known.end(), m.aliases.begin(), m.aliases.end());
+  }
+  return names::hint(name, known);
 }
 
 }  // namespace corvane::model

@@ -74,6 +74,8 @@ struct Register {
 const std::vector<ModelAdapter>& models();
 // The model of that name or alias, or nullptr.
 const ModelAdapter* find_model(const std::string& name);
+// "; did you mean 'X'?" naming the model or alias nearest to an unknown name, or "".
+std::string model_hint(const std::string& name);
 
 }  // namespace corvane::model
 

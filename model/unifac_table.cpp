@@ -5,6 +5,7 @@
 #include <string>
 
 #include "case.hpp"
+#include "names.hpp"
 
 namespace corvane::model {
 extern const char* const kUnifacOriginalTsv;  // generated from data/unifac/original.tsv
@@ -51,9 +52,41 @@ int integer(const std::string& s, const std::string& where) {
 }  // namespace
 
 const Subgroup* Table::find(std::string_view name) const {
-  for (const auto& s : subgroups)
+  const Subgroup* folded = nullptr;
+  int n_folded = 0;
+  for (const auto& s : subgroups) {
     if (s.name == name) return &s;
-  return nullptr;
+    if (names::iequal(s.name, name)) {
+      folded = &s;
+      ++n_folded;
+    }
+  }
+  return n_folded == 1 ? folded : nullptr;
+}
+
+std::optional<int> Table::main_group(std::string_view name) const {
+  std::optional<int> folded;
+  int n_folded = 0;
+  for (const auto& [n, mname] : main_groups) {
+    if (mname == name) return n;
+    if (names::iequal(mname, name)) {
+      folded = n;
+      ++n_folded;
+    }
+  }
+  return n_folded == 1 ? folded : std::nullopt;
+}
+
+std::string Table::subgroup_hint(std::string_view name) const {
+  std::vector<std::string> known;
+  for (const auto& s : subgroups) known.push_back(s.name);
+  return names::hint(name, known);
+}
+
+std::string Table::main_group_hint(std::string_view name) const {
+  std::vector<std::string> known;
+  for (const auto& [n, mname] : main_groups) known.push_back(mname);
+  return names::hint(name, known);
 }
 
 const Subgroup* Table::by_number(int number) const {

@@ -13,10 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "case.hpp"
+
 namespace corvane::model::unifac_table {
 
-struct TableError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A fault of a table file, naming the file and line. A case error, so that every interface
+// reports it as it reports a fault of the case (a ModelError from the C++ interface).
+struct TableError : CaseError {
+  explicit TableError(const std::string& what) : CaseError(what) {}
 };
 
 struct Subgroup {
@@ -35,7 +39,14 @@ struct Table {
   // (section [interactions_abc]: "n m a_nm b_nm c_nm a_mn b_mn c_mn"); absent: 0.
   std::map<std::pair<int, int>, double> b, c;
 
+  // The subgroup of this name: an exact match, else the one subgroup whose name differs only
+  // in case ("CHCl3" finds CHCL3); nothing when there is none or more than one.
   [[nodiscard]] const Subgroup* find(std::string_view name) const;
+  // The number of the main group of this name, matched as find() matches subgroups.
+  [[nodiscard]] std::optional<int> main_group(std::string_view name) const;
+  // "; did you mean 'X'?" naming the nearest subgroup or main-group name, or "".
+  [[nodiscard]] std::string subgroup_hint(std::string_view name) const;
+  [[nodiscard]] std::string main_group_hint(std::string_view name) const;
   [[nodiscard]] const Subgroup* by_number(int number) const;
   // a(n,m) of two main groups: 0 for n = m, nothing when the pair is not in the table.
   [[nodiscard]] std::optional<double> interaction(int n, int m) const;

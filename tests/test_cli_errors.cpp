@@ -217,6 +217,24 @@ TEST_F(Cli, UnifacTableFromTheEnvironmentMustBeARegularFile) {
   }
 }
 
+// A malformed table named by the environment, and a near miss of a subgroup name: one error
+// line naming the file and line, or the name the user likely meant.
+TEST_F(Cli, UnifacTableAndGroupNameFaultsAreOneLine) {
+  write("table.tsv", "[maingroups]\n1 CH2\n[subgroups]\nCH3 1 1 0.9011\n");
+  const std::string example = CORVANE_SOURCE_DIR "/examples/unifac_ethanol_water.json";
+  const Outcome bad = run("eval '" + example + "'",
+                          "CORVANE_UNIFAC_DATA='" + (dir / "table.tsv").string() + "' timeout 60 ");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "corvane: " + example + ": " + (dir / "table.tsv").string() +
+                         ":4: expected 'name number main R Q'\n");
+  write("chcl3.json", R"({"model": "unifac", "T": 300, "components": ["chloroform", "methanol"],
+    "x": [0.5, 0.5], "parameters": {"UFGRP": {"chloroform": {"CHC13": 1}, "methanol": {"CH3OH": 1}}}})");
+  const Outcome near = run("eval chcl3.json");
+  EXPECT_EQ(near.status, 2);
+  EXPECT_EQ(near.err, "corvane: chcl3.json: UFGRP.chloroform: unknown subgroup 'CHC13' (not in "
+                      "bundled data/unifac/original.tsv); did you mean 'CHCL3'?\n");
+}
+
 TEST_F(Cli, UsageErrorsAndVersion) {
   const Outcome frob = run("frob");
   EXPECT_EQ(frob.status, 1);

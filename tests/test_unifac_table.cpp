@@ -25,8 +25,9 @@ using corvane::model::unifac_table::TableError;
 
 TEST(UnifacTable, BundledTableHoldsThePublishedValues) {
   const auto& t = bundled();
-  EXPECT_EQ(t.main_groups.size(), 20u);
-  EXPECT_EQ(t.subgroups.size(), 47u);
+  EXPECT_EQ(t.main_groups.size(), 54u);
+  EXPECT_EQ(t.subgroups.size(), 113u);
+  EXPECT_EQ(t.a.size(), 1270u);
   const auto* ch3 = t.find("CH3");
   ASSERT_NE(ch3, nullptr);
   EXPECT_EQ(ch3->r, 0.9011);
@@ -47,6 +48,8 @@ TEST(UnifacTable, FaultsNameTheLine) {
       {good + "CH2 2 1 0.6744\n", "t:5: expected 'name number main R Q'"},
       {good + "CH2 2 7 0.6744 0.54\n", "t:5: main group 7 is not listed"},
       {good + "CH2 2 1 0.67x 0.54\n", "t:5: '0.67x' is not a number"},
+      // Names are matched without regard to case, so they must differ in more than case.
+      {good + "ch3 2 1 0.6744 0.54\n", "t:5: subgroup ch3 listed twice"},
       {good + "[interactions]\n1 1 0 0\n", "t:6: pair of unknown or equal main groups"},
       {"1 CH2\n", "t:1: data before the first section"},
   };

@@ -70,8 +70,12 @@ TEST(UnifacVariantTables, BundledVtprTableHoldsThePublishedValues) {
   EXPECT_FALSE(v.interaction_abc(1, 7).has_value());
   EXPECT_FALSE(v.interaction_abc(7, 1).has_value());
   EXPECT_FALSE(v.interaction_abc(11, 152).has_value());
-  // Every listed c is of a size a temperature coefficient in 1/K can have.
-  for (const auto& [pair, c] : v.c) EXPECT_LT(std::abs(c), 0.1) << pair.first << "," << pair.second;
+  // Every listed c is of a size a temperature coefficient in 1/K can have (the largest
+  // published one is CO -> H2, 0.15274, fitted to data below 150 K); the transcription errors
+  // left out (0.59, 47.4, 56.1) are not.
+  for (const auto& [pair, c] : v.c) EXPECT_LT(std::abs(c), 0.2) << pair.first << "," << pair.second;
+  EXPECT_EQ(*v.interaction_abc(158, 157), (std::array<double, 3>{1118.5, -25.222, 0.15274}));
+  EXPECT_FALSE(v.interaction_abc(42, 151).has_value());
 }
 
 TEST(UnifacVariantTables, AbcSectionFaultsNameTheLine) {
@@ -141,6 +145,10 @@ int reproduce(const nlohmann::json& cases, const std::string& variant, Variant t
         if (table.by_number(num) == nullptr) known = false;
         if (std::find(numbers.begin(), numbers.end(), num) == numbers.end()) numbers.push_back(num);
       }
+    // A case computed with a self-interaction line (psi(n,n) != 1, a slip of one Lyngby
+    // transcription) is not the model; the reference file repeats it without that line.
+    for (const auto& it : c.at("params").at("interactions"))
+      if (it.at("n") == it.at("m")) known = false;
     if (!known) continue;
     SCOPED_TRACE(c.at("id").get<std::string>());
     const auto n = static_cast<int64_t>(comps.size());

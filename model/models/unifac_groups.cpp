@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "names.hpp"
+
 namespace corvane::model::unifac_case {
 
 using unifac_table::Subgroup;
@@ -22,8 +24,10 @@ int main_group_named(const Table& t, const nlohmann::json& v, const std::string&
                                              : v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
     if (fits && t.main_groups.count(v.get<int>())) return v.get<int>();
   } else if (v.is_string()) {
-    for (const auto& [n, name] : t.main_groups)
-      if (name == v.get<std::string>()) return n;
+    if (const auto n = t.main_group(v.get<std::string>())) return *n;
+    throw CaseError(what + ": unknown main group " + excerpt(v) +
+                        t.main_group_hint(v.get<std::string>()),
+                    what);
   }
   throw CaseError(what + ": unknown main group " + excerpt(v), what);
 }
@@ -58,7 +62,7 @@ Groups read_groups(ParamReader& p, const Table& table, std::vector<std::string>&
       const Subgroup* s = table.find(name);
       if (s == nullptr)
         throw CaseError("UFGRP." + comp + ": unknown subgroup '" + name + "' (not in " +
-                        table.origin + ")");
+                        table.origin + ")" + table.subgroup_hint(name));
       const double v = number(count, "UFGRP." + comp + "." + name);
       if (v <= 0.0) throw CaseError("UFGRP." + comp + "." + name + " must be positive", "UFGRP");
       if (v != std::floor(v))
@@ -97,11 +101,13 @@ Groups read_groups(ParamReader& p, const Table& table, std::vector<std::string>&
     if (!over->is_object())
       throw CaseError(std::string(pname) + " must map subgroup names to values");
     for (const auto& [name, value] : over->items()) {
+      const Subgroup* s = table.find(name);
       std::size_t g = 0;
-      while (g < used.size() && used[g]->name != name) ++g;
+      while (g < used.size() && used[g] != s) ++g;
       if (g == used.size())
         throw CaseError(std::string(pname) + " names subgroup '" + name +
-                        "', which no component has");
+                        "', which no component has" +
+                        names::hint(name, out.names));
       (std::string(pname) == "GMUFR" ? out.r : out.q)[g] =
           number(value, std::string(pname) + "." + name);
     }
