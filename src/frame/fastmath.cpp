@@ -1,0 +1,175 @@
+// Deterministic exp and log (see fastmath.hpp). This file is compiled with
+// -ffp-contract=off: a fused multiply-add would round once where the code rounds twice, and
+// only on processors that have one.
+#include "frame/fastmath.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
+
+namespace corvane::fastmath {
+namespace {
+
+using u64 = std::uint64_t;
+
+// Round to an integer: adding and subtracting 1.5 2^52 leaves the nearest integer (ties to
+// even) of any |v| < 2^51, and the low bits of the sum hold it in two's complement.
+constexpr double kShift = 0x1.8p52;
+constexpr u64 kShiftBits = 0x4338000000000000ULL;
+
+// ln 2 = kLn2Hi + kLn2Lo (to 2^-75): kLn2Hi has 21 significant bits, so that k kLn2Hi is
+// exact for every |k| < 2^32.
+constexpr double kLn2Hi = 0x1.62e42p-1;
+constexpr double kLn2Lo = 0x1.fdf473de6af28p-22;
+constexpr double kInvLn2 = 0x1.71547652b82fep+0;
+
+// exp arguments are clamped to [kExpLo, kExpHi]: exp(kExpHi) overflows and exp(kExpLo)
+// rounds to +0, so the clamp changes no result, and keeps the scale exponents in range.
+constexpr double kExpHi = 710.0;
+constexpr double kExpLo = -746.0;
+
+// 1/n! for n = 2..13: exp(r) - 1 - r = r^2 (1/2 + r/6 + ... + r^11/13!) + O(r^14), below
+// 2^-61 for |r| <= ln(2)/2.
+constexpr double kE2 = 0x1.0000000000000p-1;
+constexpr double kE3 = 0x1.5555555555555p-3;
+constexpr double kE4 = 0x1.5555555555555p-5;
+constexpr double kE5 = 0x1.1111111111111p-7;
+constexpr double kE6 = 0x1.6c16c16c16c17p-10;
+constexpr double kE7 = 0x1.a01a01a01a01ap-13;
+constexpr double kE8 = 0x1.a01a01a01a01ap-16;
+constexpr double kE9 = 0x1.71de3a556c734p-19;
+constexpr double kE10 = 0x1.27e4fb7789f5cp-22;
+constexpr double kE11 = 0x1.ae64567f544e4p-26;
+constexpr double kE12 = 0x1.1eed8eff8d898p-29;
+constexpr double kE13 = 0x1.6124613a86d09p-33;
+
+// A double with the bit pattern of 2^e, for -1022 <= e <= 1023 given as a double.
+inline double pow2(double e) {
+  const u64 k = std::bit_cast<u64>(e + kShift) - kShiftBits;  // e, two's complement
+  return std::bit_cast<double>((k + 1023) << 52);
+}
+
+inline double exp_one(double x) {
+  // NaN passes both comparisons unchanged and stays NaN throughout.
+  double xc = x > kExpHi ? kExpHi : x;
+  xc = xc < kExpLo ? kExpLo : xc;
+  // x = k ln 2 + r + c, |r| <= ln(2)/2 (a little more from the rounding of x/ln 2), with
+  // hi = x - k kLn2Hi exact (Sterbenz), r + c = hi - k kLn2Lo exactly.
+  const double kd = (xc * kInvLn2 + kShift) - kShift;
+  const double hi = xc - kd * kLn2Hi;
+  const double lo = kd * kLn2Lo;
+  const double r = hi - lo;
+  const double c = (hi - r) - lo;
+  double p = kE13;
+  p = p * r + kE12;
+  p = p * r + kE11;
+  p = p * r + kE10;
+  p = p * r + kE9;
+  p = p * r + kE8;
+  p = p * r + kE7;
+  p = p * r + kE6;
+  p = p * r + kE5;
+  p = p * r + kE4;
+  p = p * r + kE3;
+  p = p * r + kE2;
+  const double q = (r * r) * p;
+  // exp(r + c) = 1 + r + q + c (1 + r) to 2^-100; 1 + r is split exactly into s + e so that
+  // only the final addition rounds at the result's scale.
+  const double s = 1.0 + r;
+  const double e = (1.0 - s) + r;
+  const double y = s + (e + (q + (c + c * r)));
+  // y 2^k in two exact steps (one rounding at most, where the result is subnormal), so that
+  // k = 1024 and k < -1022 need no case of their own.
+  const double k1 = (kd * 0.5 + kShift) - kShift;
+  const double k2 = kd - k1;
+  return (y * pow2(k1)) * pow2(k2);
+}
+
+// 2 atanh(s) = 2 s + s R(z), z = s^2, R(z) = sum over n = 1..10 of 2 z^n / (2n + 1); the
+// rest is below 2^-59 relative for |s| <= 3 - 2 sqrt(2).
+constexpr double kL1 = 0x1.5555555555555p-1;
+constexpr double kL2 = 0x1.999999999999ap-2;
+constexpr double kL3 = 0x1.2492492492492p-2;
+constexpr double kL4 = 0x1.c71c71c71c71cp-3;
+constexpr double kL5 = 0x1.745d1745d1746p-3;
+constexpr double kL6 = 0x1.3b13b13b13b14p-3;
+constexpr double kL7 = 0x1.1111111111111p-3;
+constexpr double kL8 = 0x1.e1e1e1e1e1e1ep-4;
+constexpr double kL9 = 0x1.af286bca1af28p-4;
+constexpr double kL10 = 0x1.8618618618618p-4;
+
+constexpr u64 kSqrtHalfBits = 0x3fe6a09e667f3bcdULL;  // sqrt(1/2)
+constexpr u64 kMantissa = 0x000fffffffffffffULL;
+constexpr double kSmallest = 0x1p-1022;  // the smallest normal double
+
+inline double log_one(double x) {
+  // Subnormal arguments are brought into the normal range first (exact).
+  // Every operation is done for every argument and only values are selected, so that the
+  // loops over arrays need no branch (and no operation overflows that the C library's
+  // would not).
+  const bool sub = x < kSmallest;
+  const double xs = x * (sub ? 0x1p54 : 1.0);
+  const double ks = sub ? -54.0 : 0.0;
+  // x = 2^k m, sqrt(1/2) <= m < sqrt(2): k from the exponent of x / sqrt(1/2), taken with a
+  // logical shift of the bits offset by 2^63 (k + 2048 for every positive x).
+  const u64 u = std::bit_cast<u64>(xs) - kSqrtHalfBits;
+  const u64 kb = ((u + (u64{1} << 63)) >> 52) - 2048;
+  const double kd = (std::bit_cast<double>(kShiftBits + kb) - kShift) + ks;
+  const double m = std::bit_cast<double>((u & kMantissa) + kSqrtHalfBits);
+  // log(1 + f) = f - (hf - s (hf + R)), hf = f^2/2, s = f/(2 + f): f exact (Sterbenz), the
+  // bracket small against f.
+  const double f = m - 1.0;
+  const double sf = f / (2.0 + f);
+  const double z = sf * sf;
+  double p = kL10;
+  p = p * z + kL9;
+  p = p * z + kL8;
+  p = p * z + kL7;
+  p = p * z + kL6;
+  p = p * z + kL5;
+  p = p * z + kL4;
+  p = p * z + kL3;
+  p = p * z + kL2;
+  p = p * z + kL1;
+  const double rz = z * p;
+  const double hf = 0.5 * f * f;
+  const double w = hf - (sf * (hf + rz) + kd * kLn2Lo);
+  // k kLn2Hi (exact) + f as an exact sum a + b, then the small terms, so that the only
+  // rounding at the result's scale is the last.
+  const double kh = kd * kLn2Hi;
+  const double a = kh + f;
+  const double bv = a - kh;
+  const double b = (kh - (a - bv)) + (f - bv);
+  const double y = a + (b - w);
+  // 0 and -0 give -inf, negative arguments NaN, +inf and NaN themselves.
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const double zero_or_self = x == 0.0 ? -kInf : x;
+  const double special = x < 0.0 ? kNaN : zero_or_self;
+  const bool finite_positive = (x > 0.0) & (x < kInf);
+  return finite_positive ? y : special;
+}
+
+}  // namespace
+
+double exp(double x) { return exp_one(x); }
+double log(double x) { return log_one(x); }
+
+void exp(const double* __restrict x, double* __restrict y, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) y[i] = exp_one(x[i]);
+}
+void log(const double* __restrict x, double* __restrict y, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) y[i] = log_one(x[i]);
+}
+void exp(double* v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) v[i] = exp_one(v[i]);
+}
+void log(double* v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) v[i] = log_one(v[i]);
+}
+
+}  // namespace corvane::fastmath
