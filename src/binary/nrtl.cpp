@@ -27,6 +27,7 @@
 #include "binary/nrtl_composition.hpp"
 #include "corvane/corvane.h"
 #include "frame/composition.hpp"
+#include "frame/fastmath.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
 #include "frame/preconditions.hpp"
@@ -65,6 +66,7 @@ struct Scratch {
   double* dg;
   double* dtau;
   int64_t* active;
+  double* arg;  // the capped exponents of the active pairs, then their G
   double* cross;
 };
 
@@ -120,10 +122,11 @@ void rows(const Args& a, const Scratch& w) {
       }
     }
   }
-  for (int64_t q = 0; q < m; ++q) {
-    const int64_t k = active[q];
-    wg[k] = std::exp(std::min(ex[k], kExpCap));
-  }
+  // The exponentials in one vectorised pass over the pairs that carry an interaction.
+  double* const arg = w.arg;
+  for (int64_t q = 0; q < m; ++q) arg[q] = std::min(ex[active[q]], kExpCap);
+  fastmath::exp(arg, static_cast<std::size_t>(m));
+  for (int64_t q = 0; q < m; ++q) wg[active[q]] = arg[q];
 
   double* const cross = kDeriv ? w.cross : a.ww;
   double* const ws = a.ws;
@@ -247,12 +250,14 @@ extern "C" CORVANE_API void CRVN_GM05(CRVN_FRAME_ARGS, const int64_t* KCAL,
     const auto nn = static_cast<std::size_t>(n * n);
     thread_local std::vector<double> scratch;
     thread_local std::vector<int64_t> active;
+    thread_local std::vector<double> arg;
     active.resize(nn);
-    binary::Scratch w{nullptr, nullptr, nullptr, active.data(), WW};
+    arg.resize(nn);
+    binary::Scratch w{nullptr, nullptr, nullptr, active.data(), arg.data(), WW};
     if (sel.derivatives) {
       scratch.resize(3 * nn + static_cast<std::size_t>(n));
       double* const b = scratch.data();
-      w = binary::Scratch{b, b + nn, b + 2 * nn, active.data(), b + 3 * nn};
+      w = binary::Scratch{b, b + nn, b + 2 * nn, active.data(), arg.data(), b + 3 * nn};
       binary::rows<true>(a, w);
     } else {
       binary::rows<false>(a, w);

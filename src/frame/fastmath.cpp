@@ -154,21 +154,30 @@ inline double log_one(double x) {
   return finite_positive ? y : special;
 }
 
+// The array loops are compiled once per vector width and the widest the processor runs is
+// picked when the library is loaded. Every width does the same operations on each element
+// (contraction is off for the whole file), so the bits do not depend on the one picked.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+#define CORVANE_WIDTHS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define CORVANE_WIDTHS
+#endif
+
 }  // namespace
 
 double exp(double x) { return exp_one(x); }
 double log(double x) { return log_one(x); }
 
-void exp(const double* __restrict x, double* __restrict y, std::size_t n) {
+CORVANE_WIDTHS void exp(const double* __restrict x, double* __restrict y, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) y[i] = exp_one(x[i]);
 }
-void log(const double* __restrict x, double* __restrict y, std::size_t n) {
+CORVANE_WIDTHS void log(const double* __restrict x, double* __restrict y, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) y[i] = log_one(x[i]);
 }
-void exp(double* v, std::size_t n) {
+CORVANE_WIDTHS void exp(double* v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) v[i] = exp_one(v[i]);
 }
-void log(double* v, std::size_t n) {
+CORVANE_WIDTHS void log(double* v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) v[i] = log_one(v[i]);
 }
 
