@@ -243,7 +243,7 @@ extern "C" CORVANE_API void CRVN_GM05(CRVN_FRAME_ARGS, const int64_t* KCAL,
                          WW,
                          t,
                          1.0 / t,
-                         std::log(t),
+                         fastmath::log(t),
                          t - binary::kCelsiusZero,
                          t * t};
     const int64_t n = f.n;

@@ -255,7 +255,7 @@ void evaluate(const frame::Frame& f, const Data& d, const frame::Selection sel, 
     sl += xj * d.l[c];
     sn += xj * d.n[c];
   }
-  const double ca = 5.0 * std::log(sr / sq), cb = sl / sr, cc = std::log(sr);
+  const double ca = 5.0 * fastmath::log(sr / sq), cb = sl / sr, cc = fastmath::log(sr);
   // Step 7.
   for (int64_t i = 0; i < f.n; ++i) {
     if (sel.values) gama[i] = 0.0;
@@ -325,8 +325,8 @@ void evaluate(const frame::Frame& f, const Data& d, const frame::Selection sel, 
                        [&](int64_t h) { return d.groups(solute(h)); });
   for (int64_t l = 1; l <= f.nrow; ++l) {
     const int64_t cp = d.column(f.global(f.irow[l - 1]));
-    const double cap = 5.0 * std::log(d.r[cp] / d.q[cp]), cbp = d.l[cp] / d.r[cp],
-                 ccp = std::log(d.r[cp]);
+    const double cap = 5.0 * fastmath::log(d.r[cp] / d.q[cp]), cbp = d.l[cp] / d.r[cp],
+                 ccp = fastmath::log(d.r[cp]);
     double stot = 0.0;
     if (residual) {
       stot = solvent_weights(in, reg.s, d.groups(cp), d.n[cp]);
