@@ -2,6 +2,8 @@
 // exact derivatives on randomised inputs, calculation codes and pair matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -124,6 +126,42 @@ TEST(Nrtl, TernaryWithAllTermsMatchesIndependentSum) {
   m.eval(t, x, {1, 2, 3}, 1);
   const auto ref = nrtl_textbook(tau, g, x);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(m.gama[i], ref[i], 1e-13) << i;
+}
+
+// G in WG is exp of the exponent -alpha tau (capped at 80) formed from the tau in WTAU,
+// within 1 ulp of the exact exponential, for every pair: random parameters with every term,
+// a pair at the cap and a switched pair (G exactly 1).
+TEST(Nrtl, GIsTheExponentialOfItsExponentToOneUlp) {
+  const int64_t n = 4;
+  Nrtl m(n);
+  const double t = 341.7;
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int64_t j = 1; j <= n; ++j)
+    for (int64_t i = 1; i <= n; ++i) {
+      if (i == j) continue;
+      const double p[6] = {0.5 * u(rng), 300 * u(rng), 0.3 + 0.1 * u(rng), 1e-3 * u(rng),
+                           0.02 * u(rng), 1e-4 * u(rng)};
+      for (int64_t k = 1; k <= 6; ++k) m.p(k, j, i) = p[k - 1];
+    }
+  m.set(2, 3, -500.0, 0.0, 1.0);  // -alpha tau = 500: capped
+  m.pair_switch(4, 1) = 0.0;      // 4 on 1 switched off
+  m.eval(t, {0.1, 0.2, 0.3, 0.4}, {1, 2, 3, 4}, 1);
+  for (int64_t j = 1; j <= n; ++j)
+    for (int64_t i = 1; i <= n; ++i) {
+      const std::size_t e = static_cast<std::size_t>((i - 1) + n * (j - 1));  // j acting on i
+      const double alpha = m.p(3, j, i) + m.p(4, j, i) * (t - 273.15);
+      const double ex = std::min(-alpha * m.wtau[e], 80.0);
+      const bool ideal = i == j || (j == 4 && i == 1);
+      const long double want = ideal ? 1.0L : std::exp(static_cast<long double>(ex));
+      const double g = m.wg[e];
+      const long double ulp = std::nextafter(g, 2 * g) - g;
+      EXPECT_LE(std::fabs(g - want), ulp) << j << " on " << i;
+      if (ideal) {
+        EXPECT_EQ(g, 1.0) << j << " on " << i;
+      }
+    }
+  EXPECT_LE(std::fabs(m.wg[2 + n * 1] - std::exp(80.0L)), std::exp(80.0) * 2 * DBL_EPSILON);  // 2 on 3
 }
 
 TEST(Nrtl, DerivativeIsExactOnRandomInputsWithSwitches) {
