@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -162,6 +163,66 @@ TEST(Nrtl, GIsTheExponentialOfItsExponentToOneUlp) {
       }
     }
   EXPECT_LE(std::fabs(m.wg[2 + n * 1] - std::exp(80.0L)), std::exp(80.0) * 2 * DBL_EPSILON);  // 2 on 3
+}
+
+// tau and G are kept between calls while T and the parameters are unchanged. After a change
+// of any input they depend on, a call must give the bits of a fresh calculation (the same
+// call after one at another T), WG and WTAU included, and differ from the call before.
+TEST(Nrtl, KeptPairValuesFollowEveryInputTheyDependOn) {
+  const int64_t n = 3;
+  Nrtl m(n);
+  double t = 0.0;
+  std::vector<double> x;
+  std::vector<int64_t> idx;
+  const auto reset = [&] {
+    std::mt19937_64 rng(21);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int64_t j = 1; j <= n; ++j)
+      for (int64_t i = 1; i <= n; ++i) {
+        if (i == j) continue;
+        const double p[6] = {0.5 * u(rng), 300 * u(rng), 0.3 + 0.1 * u(rng), 1e-3 * u(rng),
+                             0.02 * u(rng), 1e-4 * u(rng)};
+        for (int64_t k = 1; k <= 6; ++k) m.p(k, j, i) = p[k - 1];
+        m.pair_switch(j, i) = 1.0;
+      }
+    m.sw.assign(static_cast<std::size_t>(n), 0.0);
+    t = 340.0;
+    x = {0.2, 0.3, 0.5};
+    idx = {1, 2, 3};
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  std::vector<Step> steps;
+  for (int64_t k = 1; k <= 6; ++k)
+    steps.push_back({"a parameter of 3 on 1", [&m, k] { m.p(k, 3, 1) *= 1.001; }});
+  steps.push_back({"the switch of component 2", [&] { m.sw[1] = 1.0; }});
+  steps.push_back({"the pair switch of 1 on 3", [&] { m.pair_switch(1, 3) = 0.0; }});
+  steps.push_back({"the order of the list", [&] { idx = {3, 1, 2}; x = {0.5, 0.2, 0.3}; }});
+  steps.push_back({"a shorter list", [&] { idx = {1, 3}; x = {0.4, 0.6}; }});
+  steps.push_back({"T by one ulp", [&] { t = std::nextafter(t, 400.0); }});
+  for (const int64_t kcal : {1, 3}) {
+    reset();
+    const auto run = [&] {
+      m.eval(t, x, idx, kcal);
+      return std::vector<std::vector<double>>{m.gama, m.dgama, m.gpair, m.dgpair, m.wg, m.wtau};
+    };
+    auto before = run();
+    EXPECT_EQ(run(), before) << "unchanged inputs";
+    for (const Step& st : steps) {
+      st.change();
+      const auto kept = run();
+      m.eval(t + 25.0, x, idx, kcal);
+      const auto fresh = run();
+      for (std::size_t k = 0; k < kept.size(); ++k)
+        for (std::size_t e = 0; e < kept[k].size(); ++e)
+          EXPECT_EQ(kept[k][e], fresh[k][e])
+              << "KCAL " << kcal << ", " << st.what << ": output " << k << ", element " << e;
+      EXPECT_NE(kept, before) << "KCAL " << kcal << ", " << st.what;
+      before = kept;
+    }
+  }
 }
 
 TEST(Nrtl, DerivativeIsExactOnRandomInputsWithSwitches) {
