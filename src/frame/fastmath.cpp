@@ -32,20 +32,18 @@ constexpr double kInvLn2 = 0x1.71547652b82fep+0;
 constexpr double kExpHi = 710.0;
 constexpr double kExpLo = -746.0;
 
-// 1/n! for n = 2..13: exp(r) - 1 - r = r^2 (1/2 + r/6 + ... + r^11/13!) + O(r^14), below
-// 2^-61 for |r| <= ln(2)/2.
-constexpr double kE2 = 0x1.0000000000000p-1;
-constexpr double kE3 = 0x1.5555555555555p-3;
-constexpr double kE4 = 0x1.5555555555555p-5;
-constexpr double kE5 = 0x1.1111111111111p-7;
-constexpr double kE6 = 0x1.6c16c16c16c17p-10;
-constexpr double kE7 = 0x1.a01a01a01a01ap-13;
-constexpr double kE8 = 0x1.a01a01a01a01ap-16;
-constexpr double kE9 = 0x1.71de3a556c734p-19;
-constexpr double kE10 = 0x1.27e4fb7789f5cp-22;
-constexpr double kE11 = 0x1.ae64567f544e4p-26;
-constexpr double kE12 = 0x1.1eed8eff8d898p-29;
-constexpr double kE13 = 0x1.6124613a86d09p-33;
+// exp(r) - 1 - r = r^2 (1/2 + r q(r)) for |r| <= ln(2)/2 (and a little more): q of degree 9,
+// a near-minimax (Chebyshev) fit, within 2^-59 relative to exp(r) over the interval.
+constexpr double kE0 = 0x1.5555555555556p-3;
+constexpr double kE1 = 0x1.5555555555555p-5;
+constexpr double kE2 = 0x1.11111111109b4p-7;
+constexpr double kE3 = 0x1.6c16c16c167e2p-10;
+constexpr double kE4 = 0x1.a01a01a7c31dep-13;
+constexpr double kE5 = 0x1.a01a01a47a735p-16;
+constexpr double kE6 = 0x1.71de0db2440abp-19;
+constexpr double kE7 = 0x1.27e4e1f6bc1c7p-22;
+constexpr double kE8 = 0x1.af38a078bb3bdp-26;
+constexpr double kE9 = 0x1.1f66da3b6c0d6p-29;
 
 // A double with the bit pattern of 2^e, for -1022 <= e <= 1023 given as a double.
 inline double pow2(double e) {
@@ -64,19 +62,15 @@ inline double exp_one(double x) {
   const double lo = kd * kLn2Lo;
   const double r = hi - lo;
   const double c = (hi - r) - lo;
-  double p = kE13;
-  p = p * r + kE12;
-  p = p * r + kE11;
-  p = p * r + kE10;
-  p = p * r + kE9;
-  p = p * r + kE8;
-  p = p * r + kE7;
-  p = p * r + kE6;
-  p = p * r + kE5;
-  p = p * r + kE4;
-  p = p * r + kE3;
-  p = p * r + kE2;
-  const double q = (r * r) * p;
+  // q(r) by Estrin's scheme, in this fixed order (a short chain for the scalar form).
+  const double r2 = r * r;
+  const double r4 = r2 * r2;
+  const double r8 = r4 * r4;
+  const double a01 = kE0 + kE1 * r, a23 = kE2 + kE3 * r, a45 = kE4 + kE5 * r;
+  const double a67 = kE6 + kE7 * r, a89 = kE8 + kE9 * r;
+  const double a03 = a01 + r2 * a23, a47 = a45 + r2 * a67;
+  const double qr = (a03 + r4 * a47) + r8 * a89;
+  const double q = r2 * (0.5 + r * qr);
   // exp(r + c) = 1 + r + q + c (1 + r) to 2^-100; 1 + r is split exactly into s + e so that
   // only the final addition rounds at the result's scale.
   const double s = 1.0 + r;
@@ -89,18 +83,16 @@ inline double exp_one(double x) {
   return (y * pow2(k1)) * pow2(k2);
 }
 
-// 2 atanh(s) = 2 s + s R(z), z = s^2, R(z) = sum over n = 1..10 of 2 z^n / (2n + 1); the
-// rest is below 2^-59 relative for |s| <= 3 - 2 sqrt(2).
-constexpr double kL1 = 0x1.5555555555555p-1;
-constexpr double kL2 = 0x1.999999999999ap-2;
-constexpr double kL3 = 0x1.2492492492492p-2;
-constexpr double kL4 = 0x1.c71c71c71c71cp-3;
-constexpr double kL5 = 0x1.745d1745d1746p-3;
-constexpr double kL6 = 0x1.3b13b13b13b14p-3;
-constexpr double kL7 = 0x1.1111111111111p-3;
-constexpr double kL8 = 0x1.e1e1e1e1e1e1ep-4;
-constexpr double kL9 = 0x1.af286bca1af28p-4;
-constexpr double kL10 = 0x1.8618618618618p-4;
+// 2 atanh(s) = 2 s + s z P(z), z = s^2: P of degree 7, a near-minimax (Chebyshev) fit,
+// within 2^-60 relative to 2 atanh(s) for |s| <= 3 - 2 sqrt(2).
+constexpr double kL0 = 0x1.5555555555555p-1;
+constexpr double kL1 = 0x1.9999999999a38p-2;
+constexpr double kL2 = 0x1.2492492476cc1p-2;
+constexpr double kL3 = 0x1.c71c72015a40dp-3;
+constexpr double kL4 = 0x1.745cf90411bd2p-3;
+constexpr double kL5 = 0x1.3b1c3574ee011p-3;
+constexpr double kL6 = 0x1.0fbe9314e6153p-3;
+constexpr double kL7 = 0x1.0c03b922c9755p-3;
 
 constexpr u64 kSqrtHalfBits = 0x3fe6a09e667f3bcdULL;  // sqrt(1/2)
 constexpr u64 kMantissa = 0x000fffffffffffffULL;
@@ -125,17 +117,10 @@ inline double log_one(double x) {
   const double f = m - 1.0;
   const double sf = f / (2.0 + f);
   const double z = sf * sf;
-  double p = kL10;
-  p = p * z + kL9;
-  p = p * z + kL8;
-  p = p * z + kL7;
-  p = p * z + kL6;
-  p = p * z + kL5;
-  p = p * z + kL4;
-  p = p * z + kL3;
-  p = p * z + kL2;
-  p = p * z + kL1;
-  const double rz = z * p;
+  const double z2 = z * z;
+  const double z4 = z2 * z2;
+  const double b01 = kL0 + kL1 * z, b23 = kL2 + kL3 * z, b45 = kL4 + kL5 * z, b67 = kL6 + kL7 * z;
+  const double rz = z * ((b01 + z2 * b23) + z4 * (b45 + z2 * b67));
   const double hf = 0.5 * f * f;
   const double w = hf - (sf * (hf + rz) + kd * kLn2Lo);
   // k kLn2Hi (exact) + f as an exact sum a + b, then the small terms, so that the only
