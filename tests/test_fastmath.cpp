@@ -188,4 +188,30 @@ TEST(FastMath, ArrayFormsEqualTheScalarFormsBitForBit) {
   }
 }
 
+// The bits themselves, recorded: a build that contracts into fused multiply-adds, reorders
+// an operation or takes another code path per processor changes some of them. Arguments
+// from a fixed integer sequence (no library distribution), results folded into one hash.
+TEST(FastMath, ResultsAreTheRecordedBits) {
+  std::uint64_t state = 0x243f6a8885a308d3ULL;
+  const auto next = [&state] {  // splitmix64
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  };
+  constexpr std::size_t kCount = 100000;
+  std::vector<double> ex(kCount), lg(kCount), y(kCount);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    ex[i] = -750.0 + 1500.0 * (static_cast<double>(next() >> 11) * 0x1p-53);
+    lg[i] = std::bit_cast<double>(next() & 0x7fefffffffffffffULL);  // positive, finite
+  }
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  const auto fold = [&h](double v) { h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3ULL; };
+  fm::exp(ex.data(), y.data(), kCount);
+  for (const double v : y) fold(v);
+  fm::log(lg.data(), y.data(), kCount);
+  for (const double v : y) fold(v);
+  EXPECT_EQ(h, 0xbec731af46f51f21ULL) << std::hex << h;
+}
+
 }  // namespace
