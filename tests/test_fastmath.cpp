@@ -85,16 +85,16 @@ TEST(FastMath, ExpWithinOneUlpOverADenseTable) {
   Stats st;
   for (const double x : exp_table()) st.add(x, fm::exp(x), std::exp(static_cast<long double>(x)));
   EXPECT_LE(st.worst, 1.0) << "at x = " << st.worst_at;
-  // Nearly always the correctly rounded result (about 99%): a reduction or polynomial off
+  // Nearly always the correctly rounded result (over 99%): a reduction or polynomial off
   // by a few bits keeps within 1 ulp but no longer rounds correctly this often.
-  EXPECT_GE(static_cast<double>(st.rounded), 0.98 * static_cast<double>(st.count));
+  EXPECT_GE(static_cast<double>(st.rounded), 0.985 * static_cast<double>(st.count));
 }
 
 TEST(FastMath, LogWithinOneUlpOverADenseTable) {
   Stats st;
   for (const double x : log_table()) st.add(x, fm::log(x), std::log(static_cast<long double>(x)));
   EXPECT_LE(st.worst, 1.0) << "at x = " << st.worst_at;
-  EXPECT_GE(static_cast<double>(st.rounded), 0.98 * static_cast<double>(st.count));
+  EXPECT_GE(static_cast<double>(st.rounded), 0.995 * static_cast<double>(st.count));
 }
 
 TEST(FastMath, ExpExtremes) {
@@ -211,7 +211,7 @@ TEST(FastMath, ResultsAreTheRecordedBits) {
   for (const double v : y) fold(v);
   fm::log(lg.data(), y.data(), kCount);
   for (const double v : y) fold(v);
-  EXPECT_EQ(h, 0xbec731af46f51f21ULL) << std::hex << h;
+  EXPECT_EQ(h, 0x6b095d0cd6e464d2ULL) << std::hex << h;
 }
 
 }  // namespace

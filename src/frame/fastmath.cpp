@@ -96,6 +96,7 @@ constexpr double kL7 = 0x1.0c03b922c9755p-3;
 
 constexpr u64 kSqrtHalfBits = 0x3fe6a09e667f3bcdULL;  // sqrt(1/2)
 constexpr u64 kMantissa = 0x000fffffffffffffULL;
+constexpr u64 kHighBits = 0xfffffffff8000000ULL;  // sign, exponent and the top 25 stored bits
 constexpr double kSmallest = 0x1p-1022;  // the smallest normal double
 
 inline double log_one(double x) {
@@ -112,8 +113,8 @@ inline double log_one(double x) {
   const u64 kb = ((u + (u64{1} << 63)) >> 52) - 2048;
   const double kd = (std::bit_cast<double>(kShiftBits + kb) - kShift) + ks;
   const double m = std::bit_cast<double>((u & kMantissa) + kSqrtHalfBits);
-  // log(1 + f) = f - (hf - s (hf + R)), hf = f^2/2, s = f/(2 + f): f exact (Sterbenz), the
-  // bracket small against f.
+  // log(1 + f) = f - hf + s (hf + R), hf = f^2/2, s = f/(2 + f): f exact (Sterbenz), the
+  // other terms small against f.
   const double f = m - 1.0;
   const double sf = f / (2.0 + f);
   const double z = sf * sf;
@@ -121,15 +122,22 @@ inline double log_one(double x) {
   const double z4 = z2 * z2;
   const double b01 = kL0 + kL1 * z, b23 = kL2 + kL3 * z, b45 = kL4 + kL5 * z, b67 = kL6 + kL7 * z;
   const double rz = z * ((b01 + z2 * b23) + z4 * (b45 + z2 * b67));
-  const double hf = 0.5 * f * f;
-  const double w = hf - (sf * (hf + rz) + kd * kLn2Lo);
-  // k kLn2Hi (exact) + f as an exact sum a + b, then the small terms, so that the only
+  // f^2/2 exactly as hh + hl: f split into fh (26 significant bits, so fh^2 is exact) and
+  // fl = f - fh; hl = fl (f + fh)/2 is small enough that its rounding does not matter.
+  const double fh = std::bit_cast<double>(std::bit_cast<u64>(f) & kHighBits);
+  const double fl = f - fh;
+  const double hh = 0.5 * (fh * fh);
+  const double hl = 0.5 * (fl * (f + fh));
+  const double ts = sf * ((hh + hl) + rz);
+  // k kLn2Hi (exact) + (f - hh) as exact sums, then the small terms, so that the only
   // rounding at the result's scale is the last.
+  const double a = f - hh;  // a - ae = f - hh exactly (fast two-sum, |hh| < |f|)
+  const double ae = (a - f) + hh;
   const double kh = kd * kLn2Hi;
-  const double a = kh + f;
-  const double bv = a - kh;
-  const double b = (kh - (a - bv)) + (f - bv);
-  const double y = a + (b - w);
+  const double b = kh + a;  // b + be = kh + a
+  const double bv = b - kh;
+  const double be = (kh - (b - bv)) + (a - bv);
+  const double y = b + (((ts - hl) + kd * kLn2Lo) + (be - ae));
   // 0 and -0 give -inf, negative arguments NaN, +inf and NaN themselves.
   constexpr double kInf = std::numeric_limits<double>::infinity();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
