@@ -328,8 +328,14 @@ TEST(Unifac, KeptValuesFollowEveryInputTheyDependOn) {
   for (const Step& st : steps) {
     st.change();
     const auto kept = run();
+    // Values are kept from the second call at a temperature on: the third reuses them.
+    const auto second = run(), third = run();
+    EXPECT_EQ(second, kept);
+    EXPECT_EQ(third, kept);
     u.eval(t + 25.0, x, idx, 3, all(), all());
     const auto fresh = run();
+    // Kept again for the next change: a call that follows one at the same T.
+    run();
     for (std::size_t k = 0; k < kept.size(); ++k)
       for (std::size_t e = 0; e < kept[k].size(); ++e)
         EXPECT_EQ(kept[k][e], fresh[k][e]) << st.what << ": output " << k << ", element " << e;

@@ -34,6 +34,7 @@
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
 #include "frame/preconditions.hpp"
+#include "frame/value_cache.hpp"
 
 namespace corvane::binary {
 namespace {
@@ -168,6 +169,7 @@ void kept_pairs(const Args& a, const Scratch& w) {
   struct Kept {
     std::vector<double> key, tau, g, ex, dg, dtau;
     bool valid = false, slopes = false;
+    frame::ValueCache last;  // only for repeated(): whether the call before was at this T
   };
   thread_local Kept kept;
   const int64_t n = a.f.n;
@@ -176,7 +178,9 @@ void kept_pairs(const Args& a, const Scratch& w) {
   const auto copy = [nn](const std::vector<double>& from, double* to) {
     if (nn != 0) std::memcpy(to, from.data(), nn * sizeof(double));
   };
+  // T first (key element 0), so that a call at another T misses at once.
   if (kept.valid && (kept.slopes || !kDeriv) && kept.key.size() == ks &&
+      std::bit_cast<std::uint64_t>(kept.key[0]) == std::bit_cast<std::uint64_t>(a.t) &&
       pair_key<false>(a, kept.key.data())) {
     copy(kept.tau, a.wtau);
     copy(kept.g, a.wg);
@@ -189,6 +193,8 @@ void kept_pairs(const Args& a, const Scratch& w) {
   }
   kept.valid = false;
   pairs<kDeriv>(a, w);
+  // Kept from the second call at a temperature on (frame/value_cache.hpp).
+  if (!kept.last.repeated(a.t)) return;
   kept.tau.assign(a.wtau, a.wtau + nn);
   kept.g.assign(a.wg, a.wg + nn);
   if constexpr (kDeriv) {

@@ -4,6 +4,11 @@
 // converted), compared bit for bit: an equal key gives the same bits as recomputing, and a
 // NaN or a signed zero never matches anything but itself. Each model keeps its own cache in
 // per-thread storage.
+//
+// Values are kept only when a call follows one at the same temperature: a run of calls
+// with T changing every time (a simulator's iterations) forms its values as without a
+// cache and copies nothing. The key's first part should hold T, so that such a call
+// finds the mismatch at once.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +35,14 @@ class ValueCache {
   }
   // Before the values are formed anew: until remember() they match no key.
   void forget() { valid_ = false; }
+  // After values were formed anew at temperature t: whether the call before was at the same
+  // t (bit for bit), that is whether keeping them is likely to pay. Records t.
+  [[nodiscard]] bool repeated(double t) {
+    const bool same = has_last_ && std::memcmp(&last_, &t, sizeof t) == 0;
+    last_ = t;
+    has_last_ = true;
+    return same;
+  }
   // After the values are formed: the key they were formed from.
   void remember(std::span<const Part> parts) {
     key_.clear();
@@ -40,6 +53,8 @@ class ValueCache {
  private:
   std::vector<double> key_;
   bool valid_ = false;
+  double last_ = 0.0;
+  bool has_last_ = false;
 };
 
 }  // namespace corvane::frame

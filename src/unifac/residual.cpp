@@ -373,27 +373,35 @@ PureParts::Store& PureParts::thread_store() {
   return store;
 }
 
-PureParts::PureParts(Store& store) : entries_(store.entries), start_(store.start) {
+PureParts::PureParts(Store& store)
+    : entries_(store.entries), start_(store.start), logs_(store.logs) {
   entries_.clear();
   start_.assign(1, 0);
+  logs_.clear();
 }
 
 void PureParts::add(const Interactions& in, const Scratch& s, ComponentGroups cg, bool value,
                     bool deriv) {
   const Active own(cg.w, in.ng);
   const double ptot = pure_sums(in, s, own, cg, deriv);
-  const OwnLogs logs(s.sp, value ? ptot : 0.0, own);
-  std::size_t k = 0;
   for (const int64_t g : own) {
-    Entry e{g, cg.nu[g], in.q[g], 0.0, 0.0, 0.0};
-    if (value) e.pure = (1.0 - s.tp[g] - logs[k++]) * in.q[g];
-    if (deriv) {
-      e.dsp = log_taken(s.sp[g], ptot) ? s.dsp[g] : 0.0;
-      e.dtp = s.dtp[g];
-    }
-    entries_.push_back(e);
+    // 1 - TP for the value, the logarithm's argument aside: finish() completes the pure
+    // term. The entry is written whole, from values in registers.
+    const double pure = value ? 1.0 - s.tp[g] : 0.0;
+    if (value) logs_.push_back(log_argument(s.sp[g], ptot));
+    const double dsp = deriv && log_taken(s.sp[g], ptot) ? s.dsp[g] : 0.0;
+    const double dtp = deriv ? s.dtp[g] : 0.0;
+    entries_.push_back(Entry{g, cg.nu[g], in.q[g], pure, dsp, dtp});
   }
   start_.push_back(entries_.size());
+}
+
+void PureParts::finish() {
+  fastmath::log(logs_.data(), logs_.size());
+  for (std::size_t k = 0; k < entries_.size(); ++k) {
+    Entry& e = entries_[k];
+    e.pure = (e.pure - logs_[k]) * e.q;  // (1 - TP - ln(SP/PTOT)) Q, as component() forms it
+  }
 }
 
 Residual PureParts::against(const Scratch& s, double stot, int64_t h, bool value,

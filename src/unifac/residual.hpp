@@ -136,6 +136,7 @@ class PureParts {
   struct Store {
     std::vector<Entry> entries;
     std::vector<std::size_t> start;  // component h: entries[start[h-1] .. start[h])
+    std::vector<double> logs;        // while forming: the pure logarithms of every entry
   };
 
   // Forms the parts of components h = 1..count, comp(h) -> ComponentGroups, into the
@@ -165,16 +166,20 @@ class PureParts {
   static Store& thread_store();
   explicit PureParts(Store& store);  // empties the store
   PureParts(Store& store, int)
-      : entries_(store.entries), start_(store.start) {}  // reads the store as it is
+      : entries_(store.entries), start_(store.start), logs_(store.logs) {}  // as it is
+  // The components one by one, then the logarithms of all of them in one vectorised pass.
   template <class Comp>
   void form(const Interactions& in, const Scratch& s, int64_t count, bool value, bool deriv,
             Comp&& comp) {
     for (int64_t h = 1; h <= count; ++h) add(in, s, comp(h), value, deriv);
+    if (value) finish();
   }
   void add(const Interactions& in, const Scratch& s, ComponentGroups cg, bool value,
            bool deriv);
+  void finish();
   std::vector<Entry>& entries_;
   std::vector<std::size_t>& start_;
+  std::vector<double>& logs_;
 };
 
 }  // namespace corvane::unifac

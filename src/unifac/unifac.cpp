@@ -206,20 +206,22 @@ void form_psi(const double* a, int64_t ng, double t, double u, double* psi) {
   kept.cache.forget();
   for (std::size_t p = 0; p < nn; ++p) psi[p] = -a[p] * u;
   fastmath::exp(psi, nn);
+  if (!kept.cache.repeated(t)) return;
   kept.psi.assign(psi, psi + nn);
   kept.cache.remember(key);
 }
 
 // The pure-component parts of the listed components (unifac/residual.hpp): they depend on
 // T, a, Q and the components' group counts and weights, not on the composition, and are
-// kept per thread. Formed with values and derivatives both, so that calls asking for either
-// share them (each part is the same whatever else is formed).
+// kept per thread, with the parts a call asked for (values, derivatives); a call asking for
+// no more reuses them (each part is the same whatever else is formed).
 PureParts listed_pure_parts(const frame::Frame& f, const Data& d, const Interactions& in,
-                            const Scratch& s) {
+                            const Scratch& s, frame::Selection sel) {
   struct Kept {
     frame::ValueCache cache;
     PureParts::Store store;
     std::vector<frame::ValueCache::Part> key;
+    bool values = false, derivatives = false;
   };
   thread_local Kept kept;
   const auto ng = static_cast<std::size_t>(d.ng);
@@ -233,11 +235,15 @@ PureParts listed_pure_parts(const frame::Frame& f, const Data& d, const Interact
     kept.key.push_back({cg.nu, ng});
     kept.key.push_back({cg.w, ng});
   }
-  if (!kept.cache.matches(kept.key)) {
+  const bool covered =
+      (kept.values || !sel.values) && (kept.derivatives || !sel.derivatives);
+  if (!covered || !kept.cache.matches(kept.key)) {
     kept.cache.forget();
-    const PureParts formed(kept.store, in, s, f.n, true, true,
+    const PureParts formed(kept.store, in, s, f.n, sel.values, sel.derivatives,
                            [&](int64_t i) { return d.groups(d.column(f.global(i))); });
-    kept.cache.remember(kept.key);
+    kept.values = sel.values;
+    kept.derivatives = sel.derivatives;
+    if (kept.cache.repeated(f.t)) kept.cache.remember(kept.key);
   }
   return PureParts::kept(kept.store);
 }
@@ -280,7 +286,7 @@ void evaluate(const frame::Frame& f, const Data& d, const frame::Selection sel, 
       return std::pair{f.xi(j), d.groups(d.column(f.global(j)))};
     });
     mixture(in, reg.s, stot, sel.derivatives);
-    const PureParts pure = listed_pure_parts(f, d, in, reg.s);
+    const PureParts pure = listed_pure_parts(f, d, in, reg.s, sel);
     for (int64_t i = 1; i <= f.n; ++i) {
       const Residual res = pure.against(reg.s, stot, i, sel.values, sel.derivatives);
       if (sel.values) gama[i - 1] += res.value;

@@ -28,7 +28,8 @@ namespace corvane::unifac::variant {
 // exponents ln psi in PSI and D in DPSI; one vectorised pass turns the exponents into psi.
 // Both depend on T and the parameters a, b, c (3 NG NG values) alone and are kept per
 // thread, in `kept` (one per form): a call at the same T with the same parameters copies
-// them, the same bits as forming them anew.
+// them, the same bits as forming them anew (frame/value_cache.hpp: kept from the second
+// call at a temperature on).
 struct KeptInteractions {
   frame::ValueCache cache;
   std::vector<double> psi, dpsi;
@@ -46,6 +47,7 @@ void interactions(KeptInteractions& kept, double t, int64_t ng, const double* ab
   kept.cache.forget();
   form(psi, dpsi);
   fastmath::exp(psi, nn);
+  if (!kept.cache.repeated(t)) return;
   kept.psi.assign(psi, psi + nn);
   kept.dpsi.assign(dpsi, dpsi + nn);
   kept.cache.remember(key);
