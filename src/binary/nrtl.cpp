@@ -162,8 +162,8 @@ bool pair_key(const Args& a, double* key) {
 }
 std::size_t pair_key_size(int64_t n) { return static_cast<std::size_t>(1 + n * (2 + 7 * n)); }
 
-// tau and G (and with kDeriv the pair slopes) as pairs() forms them, kept per thread: a call
-// with the same key copies them, the same bits as forming them anew.
+// tau and G (and with kDeriv the pair slopes) as pairs() forms them, kept per thread: a later
+// call with the same key copies them, the same bits as forming them anew.
 template <bool kDeriv>
 void kept_pairs(const Args& a, const Scratch& w) {
   struct Kept {

@@ -1,10 +1,10 @@
 #include "unifac/residual.hpp"
 
 #include <cmath>
-
-#include "frame/fastmath.hpp"
 #include <utility>
 #include <vector>
+
+#include "frame/fastmath.hpp"
 
 namespace corvane::unifac {
 namespace {

@@ -190,7 +190,8 @@ struct Region {
 };
 
 // psi(n,m) = exp(-a(n,m) (1/T)) into psi, NG * NG values. They depend on a and T alone and
-// are kept per thread: a call at the same T with the same a copies them.
+// are kept per thread (frame/value_cache.hpp): a later call at the same T with the same a
+// copies them.
 void form_psi(const double* a, int64_t ng, double t, double u, double* psi) {
   struct Kept {
     frame::ValueCache cache;
@@ -213,8 +214,9 @@ void form_psi(const double* a, int64_t ng, double t, double u, double* psi) {
 
 // The pure-component parts of the listed components (unifac/residual.hpp): they depend on
 // T, a, Q and the components' group counts and weights, not on the composition, and are
-// kept per thread, with the parts a call asked for (values, derivatives); a call asking for
-// no more reuses them (each part is the same whatever else is formed).
+// kept per thread (frame/value_cache.hpp), with the parts a call asked for (values,
+// derivatives); a later call asking for no more reuses them (each part is the same whatever
+// else is formed).
 PureParts listed_pure_parts(const frame::Frame& f, const Data& d, const Interactions& in,
                             const Scratch& s, frame::Selection sel) {
   struct Kept {
