@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "corvane/corvane.h"
@@ -229,6 +230,39 @@ TEST(Nrtl, KeptPairValuesFollowEveryInputTheyDependOn) {
       before = kept;
     }
   }
+}
+
+// The kept pair values are per thread: two threads, each at its own temperature, calling
+// in turn many times, get the bits of a serial call at their temperature every time.
+TEST(Nrtl, KeptPairValuesArePerThread) {
+  const int64_t n = 4;
+  Nrtl a(n), b(n);  // the host's component count is the same for both
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int64_t j = 1; j <= n; ++j)
+    for (int64_t i = 1; i <= n; ++i)
+      if (i != j) a.set(j, i, 0.5 * u(rng), 300 * u(rng), 0.3 + 0.1 * u(rng));
+  b.par = a.par;
+  const std::vector<double> x = {0.1, 0.2, 0.3, 0.4};
+  const std::vector<int64_t> idx = {1, 2, 3, 4};
+  a.eval(310.0, x, idx, 3);
+  const std::vector<double> want_a = a.gama, dwant_a = a.dgama;
+  b.eval(350.0, x, idx, 3);
+  const std::vector<double> want_b = b.gama, dwant_b = b.dgama;
+  std::vector<int> bad(2, 0);
+  const auto loop = [&](Nrtl& m, double t, const std::vector<double>& g,
+                        const std::vector<double>& dg, int& wrong) {
+    for (int k = 0; k < 20000; ++k) {
+      m.eval(t, x, idx, 3);
+      if (m.gama != g || m.dgama != dg) ++wrong;
+    }
+  };
+  std::thread ta(loop, std::ref(a), 310.0, std::cref(want_a), std::cref(dwant_a), std::ref(bad[0]));
+  std::thread tb(loop, std::ref(b), 350.0, std::cref(want_b), std::cref(dwant_b), std::ref(bad[1]));
+  ta.join();
+  tb.join();
+  EXPECT_EQ(bad[0], 0);
+  EXPECT_EQ(bad[1], 0);
 }
 
 TEST(Nrtl, DerivativeIsExactOnRandomInputsWithSwitches) {
