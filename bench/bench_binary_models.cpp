@@ -76,7 +76,7 @@ void BM_Wilson(benchmark::State& state) {
 }
 
 
-void BM_Nrtl(benchmark::State& state) {
+void nrtl(benchmark::State& state, bool vary_t) {
   const auto n = static_cast<int64_t>(state.range(0));
   const int64_t kcal = state.range(1);
   const int64_t ncol = state.range(2) != 0 ? state.range(0) : 0;
@@ -94,6 +94,7 @@ void BM_Nrtl(benchmark::State& state) {
   }
   std::vector<double> ws(m), wc(m), wds(m), wdc(m), wg(m * m), wtau(m * m), ww(m);
   for (auto _ : state) {
+    if (vary_t) liq.t = liq.t == 330.0 ? 331.0 : 330.0;
     liq.request_dn();
     CRVN_GM05(&liq.t, liq.x.data(), &liq.n, &liq.n, &ncol, liq.idx.data(), liq.idx.data(),
               liq.idx.data(), &kcal, nullptr, par.data(), ws.data(), wc.data(), wds.data(),
@@ -103,6 +104,10 @@ void BM_Nrtl(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+// At a fixed T the pair values tau and G are kept from call to call; with T changing every
+// call (VaryingT) they are formed each time.
+void BM_Nrtl(benchmark::State& state) { nrtl(state, false); }
+void BM_NrtlVaryingT(benchmark::State& state) { nrtl(state, true); }
 
 
 // Arguments: N, KCAL, PAIRS, DN (the composition derivatives without pair matrices).
@@ -117,5 +122,6 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Uniquac)->Apply(sizes);
 BENCHMARK(BM_Wilson)->Apply(sizes);
 BENCHMARK(BM_Nrtl)->Apply(sizes);
+BENCHMARK(BM_NrtlVaryingT)->Args({10, 1, 0, 0})->Args({10, 3, 0, 0})->ArgNames({"N", "KCAL", "PAIRS", "DN"});
 
 }  // namespace

@@ -3,6 +3,17 @@
 // fixed (seeded). KCAL = 3 (ln gamma and derivatives); with and without the N x N pair
 // matrices, and with the composition derivatives d ln gamma/d n asked for (CRVN_XDGDN
 // before each call).
+//
+// BM_UnifacCompare holds the cases of a side-by-side comparison with another UNIFAC
+// implementation (N components over NG = 10 groups, no pair matrices, ln gamma alone,
+// KCAL = 1, or with d/dT, KCAL = 3). That comparison measured the other implementation at
+// 1.463 us (N = 5, ln gamma), 3.380 us (N = 10, ln gamma) and 5.304 us (N = 10, with d/dT) on
+// one pinned core of the machine kind this project is built on; it cannot be built here, so
+// those figures are taken as fixed, not re-measured. The aim is at most 1/3.5 of each:
+// 0.418 us, 0.966 us and 1.515 us. BM_UnifacCompareVaryingT changes T every call, so that
+// the values kept at an unchanged T (psi, the pure-component parts) are formed each time.
+// Run pinned, e.g.
+//   taskset -c 3 bench_models --benchmark_filter=UnifacCompare --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -65,15 +76,17 @@ struct Case {
   }
 };
 
-void run(benchmark::State& state, bool pairs, bool dn = false) {
+void run(benchmark::State& state, bool pairs, bool dn = false, int64_t kcal = 3,
+         bool vary_t = false) {
   Case c(state.range(0), state.range(1));
   std::vector<double> dgdn(static_cast<std::size_t>(c.n * c.n));
   int64_t status = 0;
-  const double t = 330.0;
-  const int64_t kcal = 3, nset = 1, iprint = 0, kwork = corvane_host_unifac_kwork();
+  double t = 330.0;
+  const int64_t nset = 1, iprint = 0, kwork = corvane_host_unifac_kwork();
   const int64_t ncol = pairs ? c.n : 0;
   int64_t kstat = 0;
   for (auto _ : state) {
+    if (vary_t) t = t == 330.0 ? 331.0 : 330.0;
     if (dn) CRVN_XDGDN(&c.n, dgdn.data(), &status);
     CRVN_GM12R4(&t, c.x.data(), &c.n, &c.n, &ncol, c.idx.data(), c.idx.data(), c.idx.data(),
                 &kwork, &kcal, &nset, &iprint, c.gama.data(), c.gpair.data(), c.dgama.data(),
@@ -89,6 +102,22 @@ void BM_Unifac(benchmark::State& state) { run(state, false); }
 void BM_UnifacWithPairs(benchmark::State& state) { run(state, true); }
 // ln gamma with d/dn.
 void BM_UnifacWithDn(benchmark::State& state) { run(state, false, true); }
+// Arguments: N, NG, KCAL.
+void BM_UnifacCompare(benchmark::State& state) { run(state, false, false, state.range(2)); }
+BENCHMARK(BM_UnifacCompare)
+    ->Args({5, 10, 1})
+    ->Args({10, 10, 1})
+    ->Args({10, 10, 3})
+    ->ArgNames({"N", "NG", "KCAL"});
+// The same with T changing every call, so that nothing formed from T is kept.
+void BM_UnifacCompareVaryingT(benchmark::State& state) {
+  run(state, false, false, state.range(2), true);
+}
+BENCHMARK(BM_UnifacCompareVaryingT)
+    ->Args({5, 10, 1})
+    ->Args({10, 10, 1})
+    ->Args({10, 10, 3})
+    ->ArgNames({"N", "NG", "KCAL"});
 BENCHMARK(BM_Unifac)->Args({2, 10})->Args({10, 10})->Args({2, 30})->Args({10, 30});
 BENCHMARK(BM_UnifacWithDn)->Args({10, 10})->Args({10, 30});
 BENCHMARK(BM_UnifacWithPairs)->Args({2, 10})->Args({10, 10})->Args({10, 30});

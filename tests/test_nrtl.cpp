@@ -2,8 +2,12 @@
 // exact derivatives on randomised inputs, calculation codes and pair matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "corvane/corvane.h"
@@ -124,6 +128,141 @@ TEST(Nrtl, TernaryWithAllTermsMatchesIndependentSum) {
   m.eval(t, x, {1, 2, 3}, 1);
   const auto ref = nrtl_textbook(tau, g, x);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(m.gama[i], ref[i], 1e-13) << i;
+}
+
+// G in WG is exp of the exponent -alpha tau (capped at 80) formed from the tau in WTAU,
+// within 1 ulp of the exact exponential, for every pair: random parameters with every term,
+// a pair at the cap and a switched pair (G exactly 1).
+TEST(Nrtl, GIsTheExponentialOfItsExponentToOneUlp) {
+  const int64_t n = 4;
+  Nrtl m(n);
+  const double t = 341.7;
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int64_t j = 1; j <= n; ++j)
+    for (int64_t i = 1; i <= n; ++i) {
+      if (i == j) continue;
+      const double p[6] = {0.5 * u(rng), 300 * u(rng), 0.3 + 0.1 * u(rng), 1e-3 * u(rng),
+                           0.02 * u(rng), 1e-4 * u(rng)};
+      for (int64_t k = 1; k <= 6; ++k) m.p(k, j, i) = p[k - 1];
+    }
+  m.set(2, 3, -500.0, 0.0, 1.0);  // -alpha tau = 500: capped
+  m.pair_switch(4, 1) = 0.0;      // 4 on 1 switched off
+  m.eval(t, {0.1, 0.2, 0.3, 0.4}, {1, 2, 3, 4}, 1);
+  for (int64_t j = 1; j <= n; ++j)
+    for (int64_t i = 1; i <= n; ++i) {
+      const std::size_t e = static_cast<std::size_t>((i - 1) + n * (j - 1));  // j acting on i
+      const double alpha = m.p(3, j, i) + m.p(4, j, i) * (t - 273.15);
+      const double ex = std::min(-alpha * m.wtau[e], 80.0);
+      const bool ideal = i == j || (j == 4 && i == 1);
+      const long double want = ideal ? 1.0L : std::exp(static_cast<long double>(ex));
+      const double g = m.wg[e];
+      const long double ulp = std::nextafter(g, 2 * g) - g;
+      EXPECT_LE(std::fabs(g - want), ulp) << j << " on " << i;
+      if (ideal) {
+        EXPECT_EQ(g, 1.0) << j << " on " << i;
+      }
+    }
+  EXPECT_LE(std::fabs(m.wg[2 + n * 1] - std::exp(80.0L)), std::exp(80.0) * 2 * DBL_EPSILON);  // 2 on 3
+}
+
+// tau and G are kept between calls while T and the parameters are unchanged. After a change
+// of any input they depend on, a call must give the bits of a fresh calculation (the same
+// call after one at another T), WG and WTAU included, and differ from the call before.
+TEST(Nrtl, KeptPairValuesFollowEveryInputTheyDependOn) {
+  const int64_t n = 3;
+  Nrtl m(n);
+  double t = 0.0;
+  std::vector<double> x;
+  std::vector<int64_t> idx;
+  const auto reset = [&] {
+    std::mt19937_64 rng(21);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int64_t j = 1; j <= n; ++j)
+      for (int64_t i = 1; i <= n; ++i) {
+        if (i == j) continue;
+        const double p[6] = {0.5 * u(rng), 300 * u(rng), 0.3 + 0.1 * u(rng), 1e-3 * u(rng),
+                             0.02 * u(rng), 1e-4 * u(rng)};
+        for (int64_t k = 1; k <= 6; ++k) m.p(k, j, i) = p[k - 1];
+        m.pair_switch(j, i) = 1.0;
+      }
+    m.sw.assign(static_cast<std::size_t>(n), 0.0);
+    t = 340.0;
+    x = {0.2, 0.3, 0.5};
+    idx = {1, 2, 3};
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  std::vector<Step> steps;
+  for (int64_t k = 1; k <= 6; ++k)
+    steps.push_back({"a parameter of 3 on 1", [&m, k] { m.p(k, 3, 1) *= 1.001; }});
+  steps.push_back({"the switch of component 2", [&] { m.sw[1] = 1.0; }});
+  steps.push_back({"the pair switch of 1 on 3", [&] { m.pair_switch(1, 3) = 0.0; }});
+  steps.push_back({"the order of the list", [&] { idx = {3, 1, 2}; x = {0.5, 0.2, 0.3}; }});
+  steps.push_back({"a shorter list", [&] { idx = {1, 3}; x = {0.4, 0.6}; }});
+  steps.push_back({"T by one ulp", [&] { t = std::nextafter(t, 400.0); }});
+  for (const int64_t kcal : {1, 3}) {
+    reset();
+    const auto run = [&] {
+      m.eval(t, x, idx, kcal);
+      return std::vector<std::vector<double>>{m.gama, m.dgama, m.gpair, m.dgpair, m.wg, m.wtau};
+    };
+    auto before = run();
+    EXPECT_EQ(run(), before) << "unchanged inputs";
+    for (const Step& st : steps) {
+      st.change();
+      const auto kept = run();
+      // Values are kept from the second call at a temperature on: the third reuses them.
+      const auto second = run(), third = run();
+      EXPECT_EQ(second, kept);
+      EXPECT_EQ(third, kept);
+      m.eval(t + 25.0, x, idx, kcal);
+      const auto fresh = run();
+      // Kept again for the next change: a call that follows one at the same T.
+      run();
+      for (std::size_t k = 0; k < kept.size(); ++k)
+        for (std::size_t e = 0; e < kept[k].size(); ++e)
+          EXPECT_EQ(kept[k][e], fresh[k][e])
+              << "KCAL " << kcal << ", " << st.what << ": output " << k << ", element " << e;
+      EXPECT_NE(kept, before) << "KCAL " << kcal << ", " << st.what;
+      before = kept;
+    }
+  }
+}
+
+// The kept pair values are per thread: two threads, each at its own temperature, calling
+// in turn many times, get the bits of a serial call at their temperature every time.
+TEST(Nrtl, KeptPairValuesArePerThread) {
+  const int64_t n = 4;
+  Nrtl a(n), b(n);  // the host's component count is the same for both
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (int64_t j = 1; j <= n; ++j)
+    for (int64_t i = 1; i <= n; ++i)
+      if (i != j) a.set(j, i, 0.5 * u(rng), 300 * u(rng), 0.3 + 0.1 * u(rng));
+  b.par = a.par;
+  const std::vector<double> x = {0.1, 0.2, 0.3, 0.4};
+  const std::vector<int64_t> idx = {1, 2, 3, 4};
+  a.eval(310.0, x, idx, 3);
+  const std::vector<double> want_a = a.gama, dwant_a = a.dgama;
+  b.eval(350.0, x, idx, 3);
+  const std::vector<double> want_b = b.gama, dwant_b = b.dgama;
+  std::vector<int> bad(2, 0);
+  const auto loop = [&](Nrtl& m, double t, const std::vector<double>& g,
+                        const std::vector<double>& dg, int& wrong) {
+    for (int k = 0; k < 20000; ++k) {
+      m.eval(t, x, idx, 3);
+      if (m.gama != g || m.dgama != dg) ++wrong;
+    }
+  };
+  std::thread ta(loop, std::ref(a), 310.0, std::cref(want_a), std::cref(dwant_a), std::ref(bad[0]));
+  std::thread tb(loop, std::ref(b), 350.0, std::cref(want_b), std::cref(dwant_b), std::ref(bad[1]));
+  ta.join();
+  tb.join();
+  EXPECT_EQ(bad[0], 0);
+  EXPECT_EQ(bad[1], 0);
 }
 
 TEST(Nrtl, DerivativeIsExactOnRandomInputsWithSwitches) {

@@ -3,7 +3,11 @@
 // rules, all through the reference host's UNIFAC data layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <complex>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +142,112 @@ TEST(Unifac, TernaryMatchesIndependentImplementation) {
     }
 }
 
+// ln gamma of the listed components, or of each solute h infinitely dilute in each pure
+// solvent l (pair element l + n h), from the host's arrays by the textbook formulas in the
+// number type V: long double for the values, complex long double with a complex step in T
+// for the derivatives.
+template <class V>
+std::vector<V> textbook_unifac(const corvane_unifac_arrays& ar, V t, const std::vector<double>& x,
+                               bool pairs) {
+  const int64_t ng = ar.ng;
+  const auto n = static_cast<int64_t>(x.size());
+  const auto nu = [&](int64_t g, int64_t k) { return static_cast<long double>(ar.nu[k * ng + g]); };
+  const auto psi = [&](int64_t a, int64_t b) {  // psi(a, b), a the row
+    return std::exp(-static_cast<long double>(ar.a[b * ng + a]) / t);
+  };
+  // ln Gamma(k) of the groups for surface fractions theta.
+  const auto ln_gamma_groups = [&](const std::vector<long double>& theta) {
+    std::vector<V> s(static_cast<std::size_t>(ng)), lg(static_cast<std::size_t>(ng));
+    for (int64_t m = 0; m < ng; ++m)
+      for (int64_t k = 0; k < ng; ++k) s[m] += theta[k] * psi(k, m);
+    for (int64_t k = 0; k < ng; ++k) {
+      V sum = 0;
+      for (int64_t m = 0; m < ng; ++m)
+        if (theta[m] != 0) sum += theta[m] * psi(k, m) / s[m];
+      lg[k] = static_cast<long double>(ar.Q[k]) * (V(1) - std::log(s[k]) - sum);
+    }
+    return lg;
+  };
+  const auto theta_of = [&](const std::vector<long double>& xx) {
+    std::vector<long double> th(static_cast<std::size_t>(ng));
+    long double tot = 0;
+    for (int64_t g = 0; g < ng; ++g) {
+      for (int64_t k = 0; k < n; ++k) th[g] += xx[k] * nu(g, k) * ar.Q[g];
+      tot += th[g];
+    }
+    for (long double& v : th) v /= tot;
+    return th;
+  };
+  const auto residual = [&](int64_t i, const std::vector<V>& lgm) {
+    std::vector<long double> xi(static_cast<std::size_t>(n), 0.0L);
+    xi[i] = 1;
+    const std::vector<V> lgi = ln_gamma_groups(theta_of(xi));
+    V r = 0;
+    for (int64_t g = 0; g < ng; ++g)
+      if (nu(g, i) != 0) r += nu(g, i) * (lgm[g] - lgi[g]);
+    return r;
+  };
+  const auto comb = [&](int64_t i, const std::vector<long double>& xx) {
+    long double sr = 0, sq = 0, sl = 0;
+    for (int64_t k = 0; k < n; ++k) sr += xx[k] * ar.r[k], sq += xx[k] * ar.q[k], sl += xx[k] * ar.l[k];
+    const long double ri = ar.r[i], qi = ar.q[i];
+    return std::log(ri / sr) + 5 * qi * std::log(qi / ri * (sr / sq)) + ar.l[i] - ri / sr * sl;
+  };
+  std::vector<V> out;
+  if (!pairs) {
+    const std::vector<long double> xx(x.begin(), x.end());
+    const std::vector<V> lgm = ln_gamma_groups(theta_of(xx));
+    for (int64_t i = 0; i < n; ++i) out.push_back(comb(i, xx) + residual(i, lgm));
+    return out;
+  }
+  for (int64_t h = 0; h < n; ++h)
+    for (int64_t l = 0; l < n; ++l) {
+      if (l == h) {
+        out.push_back(0);
+        continue;
+      }
+      std::vector<long double> xl(static_cast<std::size_t>(n), 0.0L);
+      xl[l] = 1;
+      out.push_back(comb(h, xl) + residual(h, ln_gamma_groups(theta_of(xl))));
+    }
+  return out;
+}
+
+// The values and derivatives agree with a long double evaluation to the rounding of double
+// arithmetic: every element within 8 ulps of the largest of its output (the scale of the
+// terms it is formed from, which cancel in the smaller elements). The C library's exp and
+// log give the same agreement.
+TEST(Unifac, ValuesAndDerivativesAreThoseOfALongDoubleEvaluationToRounding) {
+  Unifac u({kEthanol, kWater, kToluene});
+  u.layout();
+  const corvane_unifac_arrays ar = u.arrays();
+  const std::vector<int64_t> all = {1, 2, 3};
+  using C = std::complex<long double>;
+  const long double step = 1e-30L;
+  for (const double t : {285.0, 330.0, 371.3})
+    for (const std::vector<double>& x :
+         {std::vector<double>{0.25, 0.6, 0.15}, {0.05, 0.05, 0.9}, {0.7, 0.1, 0.2}}) {
+      u.eval(t, x, all, 3, all, all);
+      for (const bool pairs : {false, true}) {
+        const std::vector<double>& got = pairs ? u.gpair : u.gama;
+        const std::vector<double>& dgot = pairs ? u.dgpair : u.dgama;
+        const std::vector<long double> v = textbook_unifac<long double>(ar, t, x, pairs);
+        const std::vector<C> d = textbook_unifac<C>(ar, C(t, step), x, pairs);
+        long double scale = 0, dscale = 0;
+        for (std::size_t e = 0; e < v.size(); ++e) {
+          scale = std::max(scale, std::fabs(v[e]));
+          dscale = std::max(dscale, std::fabs(d[e].imag() / step));
+        }
+        for (std::size_t e = 0; e < v.size(); ++e) {
+          EXPECT_LE(std::fabs(got[e] - v[e]), 8 * DBL_EPSILON * scale)
+              << "T = " << t << ", x1 = " << x[0] << (pairs ? ", pair " : ", component ") << e;
+          EXPECT_LE(std::fabs(dgot[e] - d[e].imag() / step), 8 * DBL_EPSILON * dscale)
+              << "T = " << t << ", x1 = " << x[0] << (pairs ? ", pair " : ", component ") << e;
+        }
+      }
+    }
+}
+
 TEST(Unifac, DerivativesAreThoseOfTheValuesForMultiGroupMolecules) {
   // Ethanol (three groups, two main groups) and toluene (two), whose pure-component DTP is
   // not zero. With w proportional to nu (the host's group mole fractions) the weighted sum
@@ -176,6 +286,66 @@ TEST(Unifac, SingleGroupComponentAndPureLiquid) {
   u.eval(300.0, {1.0}, {2}, 3);
   EXPECT_NEAR(u.gama[0], 0.0, 1e-14);
   EXPECT_NEAR(u.dgama[0], 0.0, 1e-17);
+}
+
+// psi and the pure-component parts are kept between calls at an unchanged T. A call after
+// each change of an input they depend on must give the bits of a fresh calculation (the
+// same call after one at another T, which forms everything anew), and differ from the call
+// before the change.
+TEST(Unifac, KeptValuesFollowEveryInputTheyDependOn) {
+  Unifac u({kEthanol, kWater, kToluene});
+  u.layout();
+  const corvane_unifac_arrays ar = u.arrays();
+  double t = 330.0;
+  std::vector<double> x = {0.25, 0.6, 0.15};
+  std::vector<int64_t> idx = {1, 2, 3};
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}},
+      {"a(H2O, OH)", [&] { ar.a[1 * 6 + 3] += 1.0; }},
+      {"a(CH3, ACH) in the ethanol-toluene block", [&] { ar.a[4 * 6 + 0] -= 3.0; }},
+      {"Q(ACH)", [&] { ar.Q[4] *= 1.01; }},
+      {"toluene's count of ACCH3", [&] { ar.nu[2 * 6 + 5] = 2.0; }},
+      {"ethanol's weight of OH", [&] { ar.w[0 * 6 + 2] *= 0.5; }},
+      {"the order of the list", [&] { idx = {3, 1, 2}; x = {0.15, 0.25, 0.6}; }},
+      {"a shorter list", [&] { idx = {1, 3}; x = {0.7, 0.3}; }},
+      {"T by one ulp", [&] { t = std::nextafter(t, 400.0); }},
+  };
+  // Pair matrices over every listed position.
+  const auto all = [&] {
+    std::vector<int64_t> p(idx.size());
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<int64_t>(i) + 1;
+    return p;
+  };
+  const auto run = [&] {
+    u.eval(t, x, idx, 3, all(), all());
+    return std::vector<std::vector<double>>{u.gama, u.dgama, u.gpair, u.dgpair};
+  };
+  auto before = run();
+  for (const Step& st : steps) {
+    st.change();
+    const auto kept = run();
+    // Values are kept from the second call at a temperature on: the third reuses them.
+    const auto second = run(), third = run();
+    EXPECT_EQ(second, kept);
+    EXPECT_EQ(third, kept);
+    u.eval(t + 25.0, x, idx, 3, all(), all());
+    const auto fresh = run();
+    // Kept again for the next change: a call that follows one at the same T.
+    run();
+    for (std::size_t k = 0; k < kept.size(); ++k)
+      for (std::size_t e = 0; e < kept[k].size(); ++e)
+        EXPECT_EQ(kept[k][e], fresh[k][e]) << st.what << ": output " << k << ", element " << e;
+    if (std::string(st.what) == "nothing") {
+      EXPECT_EQ(kept, before);
+    } else {
+      EXPECT_NE(kept, before) << st.what;
+    }
+    before = kept;
+  }
 }
 
 TEST(Unifac, DataSetsKeepTheirOwnColumnsAndParameters) {

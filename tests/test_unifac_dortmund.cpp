@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,61 @@ TEST(UnifacForms, SolventWithoutGroupsGivesNonFinitePairValues) {
                      v.out.gpair[0], v.out.gpair[2], v.out.dgpair[0], v.out.dgpair[2]})
       EXPECT_TRUE(std::isfinite(e)) << form << ": " << e;
     EXPECT_TRUE(corvane::test::printed_lines().empty()) << form;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The forms with argument arrays keep psi and D between calls at an unchanged T. After a
+// change of T by one ulp or of any one of a, b, c, a call must give the bits of a fresh
+// calculation (the same call after one at another T), PSI and DPSI included, and differ
+// from the call before the change.
+TEST(UnifacForms, KeptInteractionsFollowTAndEveryParameter) {
+  for (const Form form : {Form::dortmund, Form::psrk, Form::lyngby}) {
+    Variants v({kEthanol, kWater, kToluene});
+    ASSERT_TRUE(v.layout(0.75));
+    double t = 330.0;
+    const std::vector<double> x = {0.25, 0.6, 0.15};
+    const std::vector<int64_t> all = {1, 2, 3};
+    // (n,m) = (OH, H2O): element 3 ((m-1) NG + n-1) of the parameter triples.
+    const std::size_t p = 3 * (3 * 6 + 2);
+    struct Step {
+      const char* what;
+      std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a", [&] { v.ar.abc[p] += 1.0; }},
+        {"b", [&] { v.ar.abc[p + 1] += 0.01; }},
+        {"c", [&] { v.ar.abc[p + 2] += 1e-4; }},
+        {"T by one ulp", [&] { t = std::nextafter(t, 400.0); }},
+    };
+    const auto run = [&] {
+      v.eval(form, t, x, all, 3, all, all);
+      return std::vector<std::vector<double>>{v.out.gama, v.out.dgama, v.out.gpair,
+                                              v.out.dgpair, v.psi, v.dpsi};
+    };
+    auto before = run();
+    EXPECT_EQ(run(), before) << "unchanged inputs";
+    for (const Step& st : steps) {
+      st.change();
+      const auto kept = run();
+      // Values are kept from the second call at a temperature on: the third reuses them.
+      const auto second = run(), third = run();
+      EXPECT_EQ(second, kept);
+      EXPECT_EQ(third, kept);
+      v.eval(form, t + 25.0, x, all, 3, all, all);
+      const auto fresh = run();
+      // Kept again for the next change: a call that follows one at the same T.
+      run();
+      for (std::size_t k = 0; k < kept.size(); ++k)
+        for (std::size_t e = 0; e < kept[k].size(); ++e)
+          EXPECT_EQ(kept[k][e], fresh[k][e])
+              << static_cast<int>(form) << ", " << st.what << ": output " << k << ", element " << e;
+      EXPECT_NE(kept, before) << static_cast<int>(form) << ", " << st.what;
+      before = kept;
+    }
   }
 }
 

@@ -68,7 +68,9 @@ TEST(Lyngby, AtTheReferenceTemperatureOnlyAActs) {
   const Outputs with_bc = v.out;
   for (std::size_t e = 0; e < v.psi.size(); ++e) {
     const double a = v.ar.abc[3 * e], b = v.ar.abc[3 * e + 1];
-    EXPECT_EQ(v.psi[e], std::exp(-a * (1.0 / kT0))) << e;
+    // The library's own exp: within 1 ulp of the C library's.
+    const double psi = std::exp(-a * (1.0 / kT0));
+    EXPECT_LE(std::fabs(v.psi[e] - psi), std::nextafter(psi, 2.0 * psi) - psi) << e;
     EXPECT_NEAR(v.dpsi[e], (a / kT0 - b) / kT0, 1e-15) << e;
   }
   for (std::size_t e = 0; e < 3 * 36; e += 3) {

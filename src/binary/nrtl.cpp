@@ -20,16 +20,21 @@
 // WG(i, j) and WTAU(i, j) = G and tau of j acting on i, WW = the cross sum, later T^2 times
 // its derivative.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "binary/nrtl_composition.hpp"
 #include "corvane/corvane.h"
 #include "frame/composition.hpp"
+#include "frame/fastmath.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
 #include "frame/preconditions.hpp"
+#include "frame/value_cache.hpp"
 
 namespace corvane::binary {
 namespace {
@@ -54,7 +59,7 @@ struct Args {
   double* wg;    // WG(N, N): element (i, j) at (i - 1) + N (j - 1)
   double* wtau;  // WTAU(N, N), the same layout
   double* ww;
-  double t, u, lnt, tc, t2;
+  double t, u, tc, t2;
 };
 
 // Scratch per listed pair, in the layout of WG: the exponent -alpha tau, T^2 dG/dT and T^2
@@ -65,25 +70,22 @@ struct Scratch {
   double* dg;
   double* dtau;
   int64_t* active;
+  double* arg;  // the capped exponents of the active pairs, then their G
   double* cross;
 };
 
-// tau, G, S, C and the cross sum
-//   cross(j) = sum_i x_i G_ji/S_i (tau_ji - C_i/S_i);
-// with kDeriv also the slopes of every pair, T^2 dS/dT and T^2 dC/dT (WDS, WDC) and T^2 times
-// the derivative of the cross sum in WW. A switched row is all constants (tau 0, G 1) and a
-// row whose S is 0 has no ln gamma: neither adds to the derivatives.
+// tau and G of every listed pair into WTAU and WG; with kDeriv also the exponent, T^2 dG/dT
+// (before the factor G) and T^2 dtau/dT into the scratch.
 //
-// Three passes: the pair parameters (read through the row component's block, contiguous
-// over the acting component), then the exponentials alone (so that no running sum is saved
-// and restored around each call), then the row sums.
+// Two passes: the pair parameters (read through the row component's block, contiguous over
+// the acting component), then the exponentials alone, vectorised.
 template <bool kDeriv>
-void rows(const Args& a, const Scratch& w) {
+void pairs(const Args& a, const Scratch& w) {
   const int64_t n = a.f.n;
-  const double* const x = a.f.x;
   const int64_t* const idx = a.f.idx;
   const double* const sw = a.sw;
-  const double t = a.t, u = a.u, lnt = a.lnt, tc = a.tc, t2 = a.t2;
+  const double t = a.t, u = a.u, tc = a.tc, t2 = a.t2;
+  const double lnt = fastmath::log(t);
   double* const wg = a.wg;
   double* const wtau = a.wtau;
   double* const ex = kDeriv ? w.ex : wg;  // without derivatives G is formed in place
@@ -120,10 +122,111 @@ void rows(const Args& a, const Scratch& w) {
       }
     }
   }
-  for (int64_t q = 0; q < m; ++q) {
-    const int64_t k = active[q];
-    wg[k] = std::exp(std::min(ex[k], kExpCap));
+  // The exponentials in one vectorised pass over the pairs that carry an interaction.
+  double* const arg = w.arg;
+  for (int64_t q = 0; q < m; ++q) arg[q] = std::min(ex[active[q]], kExpCap);
+  fastmath::exp(arg, static_cast<std::size_t>(m));
+  for (int64_t q = 0; q < m; ++q) wg[active[q]] = arg[q];
+}
+
+// The key of the pair values: T, and per listed component its number, its switch and, for
+// every acting component, the pair switch and P1..P6 (all that tau and G depend on). With
+// kStore written into key, else compared with it (true where equal bit for bit).
+template <bool kStore>
+bool pair_key(const Args& a, double* key) {
+  const int64_t n = a.f.n;
+  const int64_t* const idx = a.f.idx;
+  std::size_t at = 0;
+  std::uint64_t diff = 0;
+  const auto put = [&](double v) {
+    if constexpr (kStore)
+      key[at++] = v;
+    else
+      diff |= std::bit_cast<std::uint64_t>(key[at++]) ^ std::bit_cast<std::uint64_t>(v);
+  };
+  put(a.t);
+  for (int64_t i = 0; i < n; ++i) {
+    const int64_t ci = idx[i];
+    put(static_cast<double>(ci));
+    put(a.sw[ci - 1]);
+    const double* const prow = &a.par(1, 1, ci);
+    const double* const pswrow = &a.psw(1, ci);
+    for (int64_t j = 0; j < n; ++j) {
+      const int64_t cj = idx[j];
+      put(pswrow[cj - 1]);
+      const double* const p = prow + kParCount * (cj - 1);
+      for (int k = 0; k < 6; ++k) put(p[k]);
+    }
   }
+  return diff == 0;
+}
+std::size_t pair_key_size(int64_t n) { return static_cast<std::size_t>(1 + n * (2 + 7 * n)); }
+
+// tau and G (and with kDeriv the pair slopes) as pairs() forms them, kept per thread: a later
+// call with the same key copies them, the same bits as forming them anew.
+template <bool kDeriv>
+void kept_pairs(const Args& a, const Scratch& w) {
+  struct Kept {
+    std::vector<double> key, tau, g, ex, dg, dtau;
+    bool valid = false, slopes = false;
+    frame::ValueCache last;  // only for repeated(): whether the call before was at this T
+  };
+  thread_local Kept kept;
+  const int64_t n = a.f.n;
+  const auto nn = static_cast<std::size_t>(n * n);
+  const std::size_t ks = pair_key_size(n);
+  const auto copy = [nn](const std::vector<double>& from, double* to) {
+    if (nn != 0) std::memcpy(to, from.data(), nn * sizeof(double));
+  };
+  // T first (key element 0), so that a call at another T misses at once.
+  if (kept.valid && (kept.slopes || !kDeriv) && kept.key.size() == ks &&
+      std::bit_cast<std::uint64_t>(kept.key[0]) == std::bit_cast<std::uint64_t>(a.t) &&
+      pair_key<false>(a, kept.key.data())) {
+    copy(kept.tau, a.wtau);
+    copy(kept.g, a.wg);
+    if constexpr (kDeriv) {
+      copy(kept.ex, w.ex);
+      copy(kept.dg, w.dg);
+      copy(kept.dtau, w.dtau);
+    }
+    return;
+  }
+  kept.valid = false;
+  pairs<kDeriv>(a, w);
+  // Kept from the second call at a temperature on (frame/value_cache.hpp).
+  if (!kept.last.repeated(a.t)) return;
+  kept.tau.assign(a.wtau, a.wtau + nn);
+  kept.g.assign(a.wg, a.wg + nn);
+  if constexpr (kDeriv) {
+    kept.ex.assign(w.ex, w.ex + nn);
+    kept.dg.assign(w.dg, w.dg + nn);
+    kept.dtau.assign(w.dtau, w.dtau + nn);
+  }
+  kept.key.resize(ks);
+  pair_key<true>(a, kept.key.data());
+  kept.slopes = kDeriv;
+  kept.valid = true;
+}
+
+// tau, G, S, C and the cross sum
+//   cross(j) = sum_i x_i G_ji/S_i (tau_ji - C_i/S_i);
+// with kDeriv also the slopes of every pair, T^2 dS/dT and T^2 dC/dT (WDS, WDC) and T^2 times
+// the derivative of the cross sum in WW. A switched row is all constants (tau 0, G 1) and a
+// row whose S is 0 has no ln gamma: neither adds to the derivatives. The pair values first
+// (kept_pairs), then the row sums (so that no running sum is saved and restored around the
+// exponentials).
+template <bool kDeriv>
+void rows(const Args& a, const Scratch& w) {
+  kept_pairs<kDeriv>(a, w);
+  const int64_t n = a.f.n;
+  const double* const x = a.f.x;
+  const int64_t* const idx = a.f.idx;
+  const double* const sw = a.sw;
+  const double* const wg = a.wg;
+  const double* const wtau = a.wtau;
+  const double* const ex = w.ex;
+  double* const dg = w.dg;
+  const double* const dtau = w.dtau;
 
   double* const cross = kDeriv ? w.cross : a.ww;
   double* const ws = a.ws;
@@ -240,19 +343,20 @@ extern "C" CORVANE_API void CRVN_GM05(CRVN_FRAME_ARGS, const int64_t* KCAL,
                          WW,
                          t,
                          1.0 / t,
-                         std::log(t),
                          t - binary::kCelsiusZero,
                          t * t};
     const int64_t n = f.n;
     const auto nn = static_cast<std::size_t>(n * n);
     thread_local std::vector<double> scratch;
     thread_local std::vector<int64_t> active;
+    thread_local std::vector<double> arg;
     active.resize(nn);
-    binary::Scratch w{nullptr, nullptr, nullptr, active.data(), WW};
+    arg.resize(nn);
+    binary::Scratch w{nullptr, nullptr, nullptr, active.data(), arg.data(), WW};
     if (sel.derivatives) {
       scratch.resize(3 * nn + static_cast<std::size_t>(n));
       double* const b = scratch.data();
-      w = binary::Scratch{b, b + nn, b + 2 * nn, active.data(), b + 3 * nn};
+      w = binary::Scratch{b, b + nn, b + 2 * nn, active.data(), arg.data(), b + 3 * nn};
       binary::rows<true>(a, w);
     } else {
       binary::rows<false>(a, w);

@@ -135,13 +135,16 @@ bool check_pass(const frame::Frame& f, const Args& a, int64_t ng, msg::Messenger
 
 // psi(n,m) and D(n,m) of every group pair into PSI and DPSI.
 void interactions(double t, int64_t ng, const double* abc, double* psi, double* dpsi) {
-  const double u = 1.0 / t;
-  for (int64_t p = 0; p < ng * ng; ++p) {
-    const double a = abc[3 * p], b = abc[3 * p + 1], c = abc[3 * p + 2];
-    const double ac = a * u + c * t;  // a/T + c T
-    psi[p] = std::exp(-(ac + b));
-    dpsi[p] = u * ac - 2.0 * c;       // a/T^2 - c
-  }
+  thread_local variant::KeptInteractions kept;
+  variant::interactions(kept, t, ng, abc, psi, dpsi, [&](double* ex, double* d) {
+    const double u = 1.0 / t;
+    for (int64_t p = 0; p < ng * ng; ++p) {
+      const double a = abc[3 * p], b = abc[3 * p + 1], c = abc[3 * p + 2];
+      const double ac = a * u + c * t;  // a/T + c T
+      ex[p] = -(ac + b);
+      d[p] = u * ac - 2.0 * c;          // a/T^2 - c
+    }
+  });
 }
 
 void evaluate(const frame::Frame& f, const Args& a, int64_t ng, const variant::ArgScratch& as,
@@ -158,7 +161,7 @@ void evaluate(const frame::Frame& f, const Args& a, int64_t ng, const variant::A
     sh += xj * a.q[k - 1];
     sn += xj * a.n[k - 1];
   }
-  const double lnsf = std::log(sf), lnsg = std::log(sg), lnsh = std::log(sh);
+  const double lnsf = fastmath::log(sf), lnsg = fastmath::log(sg), lnsh = fastmath::log(sh);
   // Step 8: the residual part from this call's psi and D, then the combinatorial part; in
   // step 9 the combinatorial term has the pure solvent p for the mixture.
   interactions(f.t, ng, a.abc, psi, dpsi);
@@ -177,9 +180,9 @@ void evaluate(const frame::Frame& f, const Args& a, int64_t ng, const variant::A
   const auto pair = [&](int64_t p, int64_t j) {
     const double r_p = a.r[p - 1], rprime_p = a.rp[p - 1], q_p = a.q[p - 1];
     const double r_j = a.r[j - 1], q_j = a.q[j - 1];
-    return 1.0 - std::log(rprime_p) - a.rp[j - 1] / rprime_p + a.lnrp[j - 1] -
+    return 1.0 - fastmath::log(rprime_p) - a.rp[j - 1] / rprime_p + a.lnrp[j - 1] -
            5.0 * q_j *
-               (std::log(q_p) + 1.0 - std::log(r_p) + a.lnr[j - 1] - a.lnq[j - 1] -
+               (fastmath::log(q_p) + 1.0 - fastmath::log(r_p) + a.lnr[j - 1] - a.lnq[j - 1] -
                 q_p * r_j / (r_p * q_j));
   };
   variant::combine(f, g, as, psi, dpsi, sn, sel, true, dn, gama, gpair, dgama, dgpair, listed,

@@ -125,16 +125,19 @@ bool check_pass(const frame::Frame& f, const Args& a, int64_t ng, msg::Messenger
 }
 
 void interactions(double t, int64_t ng, const double* abc, double* psi, double* dpsi) {
-  const double u = 1.0 / t;
-  const double dt = t - kT0;
-  const double lr = std::log(kT0 * u);  // ln(T0/T)
-  const double ff = t * lr + dt;        // T ln(T0/T) + T - T0
-  for (int64_t p = 0; p < ng * ng; ++p) {
-    const double a = abc[3 * p], b = abc[3 * p + 1], c = abc[3 * p + 2];
-    const double e = (a + b * dt + c * ff) * u;
-    psi[p] = std::exp(-e);
-    dpsi[p] = (e - b - c * lr) * u;
-  }
+  thread_local variant::KeptInteractions kept;
+  variant::interactions(kept, t, ng, abc, psi, dpsi, [&](double* ex, double* d) {
+    const double u = 1.0 / t;
+    const double dt = t - kT0;
+    const double lr = fastmath::log(kT0 * u);  // ln(T0/T)
+    const double ff = t * lr + dt;             // T ln(T0/T) + T - T0
+    for (int64_t p = 0; p < ng * ng; ++p) {
+      const double a = abc[3 * p], b = abc[3 * p + 1], c = abc[3 * p + 2];
+      const double e = (a + b * dt + c * ff) * u;
+      ex[p] = -e;
+      d[p] = (e - b - c * lr) * u;
+    }
+  });
 }
 
 void evaluate(const frame::Frame& f, const Args& a, int64_t ng, const variant::ArgScratch& as,
@@ -147,7 +150,7 @@ void evaluate(const frame::Frame& f, const Args& a, int64_t ng, const variant::A
     sn += f.xi(j) * a.n[k - 1];
     srp += f.xi(j) * a.rp[k - 1];
   }
-  const double cl = std::log(srp);
+  const double cl = fastmath::log(srp);
   interactions(f.t, ng, a.abc, psi, dpsi);
   const variant::Groups g{ng, a.gq, a.nu, a.w, a.n};
   const auto listed = [&](int64_t k) { return 1.0 - cl + a.lnrp[k - 1] - a.rp[k - 1] / srp; };
@@ -157,7 +160,7 @@ void evaluate(const frame::Frame& f, const Args& a, int64_t ng, const variant::A
   };
   const auto pair = [&](int64_t p, int64_t j) {
     const double rpp = a.rp[p - 1];
-    return 1.0 - std::log(rpp) + a.lnrp[j - 1] - a.rp[j - 1] / rpp;
+    return 1.0 - fastmath::log(rpp) + a.lnrp[j - 1] - a.rp[j - 1] / rpp;
   };
   variant::combine(f, g, as, psi, dpsi, sn, sel, true, dn, gama, gpair, dgama, dgpair, listed,
                    listed_dn, pair);

@@ -150,14 +150,17 @@ Check check_pass(const frame::Frame& f, const Args& a, int64_t ng, msg::Messenge
 // psi(n,m) and d ln psi(n,m)/dT into PSI and DPSI. Where the exponent is held at its limit
 // psi does not depend on T, so its derivative is 0.
 void interactions(double t, int64_t ng, const double* abc, double* psi, double* dpsi) {
-  const double u = 1.0 / t;
-  for (int64_t p = 0; p < ng * ng; ++p) {
-    const double a = abc[3 * p], b = abc[3 * p + 1], c = abc[3 * p + 2];
-    const double e = a * u + b + c * t;
-    const double el = std::max(kExponentFloor, e);
-    psi[p] = std::exp(-el);
-    dpsi[p] = e < kExponentFloor ? 0.0 : (el - b) * u - 2.0 * c;  // a/T^2 - c
-  }
+  thread_local variant::KeptInteractions kept;
+  variant::interactions(kept, t, ng, abc, psi, dpsi, [&](double* ex, double* d) {
+    const double u = 1.0 / t;
+    for (int64_t p = 0; p < ng * ng; ++p) {
+      const double a = abc[3 * p], b = abc[3 * p + 1], c = abc[3 * p + 2];
+      const double e = a * u + b + c * t;
+      const double el = std::max(kExponentFloor, e);
+      ex[p] = -el;
+      d[p] = e < kExponentFloor ? 0.0 : (el - b) * u - 2.0 * c;  // a/T^2 - c
+    }
+  });
 }
 
 void evaluate(const frame::Frame& f, const Args& a, int64_t ng, const variant::ArgScratch& as,
@@ -178,9 +181,9 @@ void evaluate(const frame::Frame& f, const Args& a, int64_t ng, const variant::A
   }
   double ca = 0.0, cb = 0.0, cc = 0.0;
   if (combinatorial) {
-    ca = 5.0 * std::log(sr / sq);
+    ca = 5.0 * fastmath::log(sr / sq);
     cb = sl / sr;
-    cc = std::log(sr);
+    cc = fastmath::log(sr);
   }
   interactions(f.t, ng, a.abc, psi, dpsi);
   const variant::Groups g{ng, a.gq, a.nu, a.w, a.n};
@@ -197,8 +200,8 @@ void evaluate(const frame::Frame& f, const Args& a, int64_t ng, const variant::A
   };
   const auto pair = [&](int64_t p, int64_t j) {
     if (!combinatorial) return 0.0;
-    const double cap = 5.0 * std::log(a.r[p - 1] / a.q[p - 1]), cbp = a.l[p - 1] / a.r[p - 1],
-                 ccp = std::log(a.r[p - 1]);
+    const double cap = 5.0 * fastmath::log(a.r[p - 1] / a.q[p - 1]), cbp = a.l[p - 1] / a.r[p - 1],
+                 ccp = fastmath::log(a.r[p - 1]);
     return a.c[j - 1] - ccp + cap * a.q[j - 1] - cbp * a.r[j - 1];
   };
   variant::combine(f, g, as, psi, dpsi, sn, sel, combinatorial, dn, gama, gpair, dgama, dgpair,

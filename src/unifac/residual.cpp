@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "frame/fastmath.hpp"
+
 namespace corvane::unifac {
 namespace {
 
@@ -22,6 +24,7 @@ class Active {
   }
   [[nodiscard]] const int64_t* begin() const { return p_; }
   [[nodiscard]] const int64_t* end() const { return p_ + n_; }
+  [[nodiscard]] int64_t size() const { return n_; }
 
  private:
   static constexpr int64_t kInline = 64;
@@ -34,13 +37,33 @@ class Active {
 // Whether the residual logarithm ln(s / tot) is taken (else it is replaced by 0).
 bool log_taken(double s, double tot) { return tot != 0.0 && s / tot > 0.0; }
 
-// ln(s / tot) where both make sense; 0 where the ratio is not positive or tot is 0 (the
-// guard of the residual logarithms). `used` tells whether the logarithm was taken, so that
-// the derivative of a replaced logarithm is 0, as the value is constant there.
-double guarded_log(double s, double tot, bool& used) {
-  used = log_taken(s, tot);
-  return used ? std::log(s / tot) : 0.0;
-}
+// The argument of the guarded residual logarithm: s / tot where the logarithm is taken,
+// else 1, whose logarithm is the 0 that replaces it (the derivative of a replaced logarithm
+// is 0, as the value is constant there).
+double log_argument(double s, double tot) { return log_taken(s, tot) ? s / tot : 1.0; }
+
+// ln(s(g) / tot), guarded, for the groups g of `own` in turn: one pass of the vectorised
+// logarithm. Kept on the stack for up to kInline groups, else in per-call storage.
+class OwnLogs {
+ public:
+  OwnLogs(const double* s, double tot, const Active& own) {
+    const auto n = static_cast<std::size_t>(own.size());
+    if (n > kInline) {
+      heap_.resize(n);
+      p_ = heap_.data();
+    }
+    std::size_t e = 0;
+    for (const int64_t g : own) p_[e++] = log_argument(s[g], tot);
+    fastmath::log(p_, n);
+  }
+  [[nodiscard]] double operator[](std::size_t e) const { return p_[e]; }
+
+ private:
+  static constexpr std::size_t kInline = 64;
+  double inline_[kInline];
+  std::vector<double> heap_;
+  double* p_ = inline_;
+};
 
 }  // namespace
 
@@ -97,11 +120,10 @@ void mixture(const Interactions& in, const Scratch& s, double stot, bool deriv) 
       for (int64_t n = 0; n < ng; ++n) s.tm[n] += pc[n] * xs;
     }
   }
-  for (int64_t g = 0; g < ng; ++g) {
-    bool used = false;
-    const double lm = guarded_log(s.sm[g], stot, used);
-    s.lgm[g] = (1.0 - s.tm[g] - lm) * in.q[g];
-  }
+  // ln Gamma, the logarithms in one vectorised pass through LGM.
+  for (int64_t g = 0; g < ng; ++g) s.lgm[g] = log_argument(s.sm[g], stot);
+  fastmath::log(s.lgm, static_cast<std::size_t>(ng));
+  for (int64_t g = 0; g < ng; ++g) s.lgm[g] = (1.0 - s.tm[g] - s.lgm[g]) * in.q[g];
 }
 
 namespace {
@@ -144,29 +166,17 @@ double pure_sums(const Interactions& in, const Scratch& s, const Active& own,
   return ptot;
 }
 
-// Per-thread storage of the pure parts, reused (and grown as needed) from call to call.
-struct PureStore {
-  std::vector<PureParts::Entry> entries;
-  std::vector<std::size_t> start;
-};
-PureStore& pure_store() {
-  thread_local PureStore store;
-  return store;
-}
-
 }  // namespace
 
 Residual component(const Interactions& in, const Scratch& s, double stot, ComponentGroups cg,
                    bool value, bool deriv) {
   const Active own(cg.w, in.ng);
   const double ptot = pure_sums(in, s, own, cg, deriv);
+  const OwnLogs logs(s.sp, value ? ptot : 0.0, own);
   Residual r;
+  std::size_t e = 0;
   for (const int64_t g : own) {
-    if (value) {
-      bool used = false;
-      const double nl = guarded_log(s.sp[g], ptot, used);
-      r.value += (s.lgm[g] - (1.0 - s.tp[g] - nl) * in.q[g]) * cg.nu[g];
-    }
+    if (value) r.value += (s.lgm[g] - (1.0 - s.tp[g] - logs[e++]) * in.q[g]) * cg.nu[g];
     if (deriv) {
       // d ln Gamma(g)/dT = -Q (DSM + DTM); d ln Gamma_i(g)/dT = -Q (DSP + DTP). A
       // logarithm replaced by 0 contributes nothing.
@@ -357,9 +367,17 @@ void add_composition_derivatives(const Interactions& in, const Scratch& s, doubl
   }
 }
 
-PureParts::PureParts() : entries_(pure_store().entries), start_(pure_store().start) {
+// Per-thread storage of the pure parts, reused (and grown as needed) from call to call.
+PureParts::Store& PureParts::thread_store() {
+  thread_local Store store;
+  return store;
+}
+
+PureParts::PureParts(Store& store)
+    : entries_(store.entries), start_(store.start), logs_(store.logs) {
   entries_.clear();
   start_.assign(1, 0);
+  logs_.clear();
 }
 
 void PureParts::add(const Interactions& in, const Scratch& s, ComponentGroups cg, bool value,
@@ -367,19 +385,23 @@ void PureParts::add(const Interactions& in, const Scratch& s, ComponentGroups cg
   const Active own(cg.w, in.ng);
   const double ptot = pure_sums(in, s, own, cg, deriv);
   for (const int64_t g : own) {
-    Entry e{g, cg.nu[g], in.q[g], 0.0, 0.0, 0.0};
-    if (value) {
-      bool used = false;
-      const double nl = guarded_log(s.sp[g], ptot, used);
-      e.pure = (1.0 - s.tp[g] - nl) * in.q[g];
-    }
-    if (deriv) {
-      e.dsp = log_taken(s.sp[g], ptot) ? s.dsp[g] : 0.0;
-      e.dtp = s.dtp[g];
-    }
-    entries_.push_back(e);
+    // 1 - TP for the value, the logarithm's argument aside: finish() completes the pure
+    // term. The entry is written whole, from values in registers.
+    const double pure = value ? 1.0 - s.tp[g] : 0.0;
+    if (value) logs_.push_back(log_argument(s.sp[g], ptot));
+    const double dsp = deriv && log_taken(s.sp[g], ptot) ? s.dsp[g] : 0.0;
+    const double dtp = deriv ? s.dtp[g] : 0.0;
+    entries_.push_back(Entry{g, cg.nu[g], in.q[g], pure, dsp, dtp});
   }
   start_.push_back(entries_.size());
+}
+
+void PureParts::finish() {
+  fastmath::log(logs_.data(), logs_.size());
+  for (std::size_t k = 0; k < entries_.size(); ++k) {
+    Entry& e = entries_[k];
+    e.pure = (e.pure - logs_[k]) * e.q;  // (1 - TP - ln(SP/PTOT)) Q, as component() forms it
+  }
 }
 
 Residual PureParts::against(const Scratch& s, double stot, int64_t h, bool value,

@@ -121,37 +121,65 @@ void add_composition_derivatives(const Interactions& in, const Scratch& s, doubl
 }
 
 // The pure-component parts of the residual of a list of components (the solutes of the
-// pair matrices). They depend on psi alone, not on the mixture or the solvent of a row, so
-// they are formed once per call and read for every row. For each component and each of its
-// own groups g (ascending): nu(g), Q(g), the pure term (1 - TP(g) - lp) Q(g) of the value,
-// d ln SP(g)/dT where ln SP enters (else 0) and d TP(g)/dT. Held in per-thread storage
-// sized by the call; one list per thread at a time.
+// pair matrices, or the listed components of the mixture). They depend on psi alone, not on
+// the mixture or the solvent of a row, so they are formed once per call and read for every
+// row. For each component and each of its own groups g (ascending): nu(g), Q(g), the pure
+// term (1 - TP(g) - lp) Q(g) of the value, d ln SP(g)/dT where ln SP enters (else 0) and
+// d TP(g)/dT. Held in a Store: by default the per-thread one, sized by the call (one list per
+// thread at a time), or one the caller keeps.
 class PureParts {
  public:
-  // Forms the parts of components h = 1..count, comp(h) -> ComponentGroups. Each passes
-  // through the scratch vectors PQ, SP, TP, DSP, DTP as component() would fill them.
+  struct Entry {
+    int64_t g;
+    double nu, q, pure, dsp, dtp;
+  };
+  struct Store {
+    std::vector<Entry> entries;
+    std::vector<std::size_t> start;  // component h: entries[start[h-1] .. start[h])
+    std::vector<double> logs;        // while forming: the pure logarithms of every entry
+  };
+
+  // Forms the parts of components h = 1..count, comp(h) -> ComponentGroups, into the
+  // per-thread store or into `store`. Each passes through the scratch vectors PQ, SP, TP,
+  // DSP, DTP as component() would fill them.
   template <class Comp>
   PureParts(const Interactions& in, const Scratch& s, int64_t count, bool value, bool deriv,
             Comp&& comp)
-      : PureParts() {
-    for (int64_t h = 1; h <= count; ++h) add(in, s, comp(h), value, deriv);
+      : PureParts(thread_store()) {
+    form(in, s, count, value, deriv, comp);
   }
+  template <class Comp>
+  PureParts(Store& store, const Interactions& in, const Scratch& s, int64_t count, bool value,
+            bool deriv, Comp&& comp)
+      : PureParts(store) {
+    form(in, s, count, value, deriv, comp);
+  }
+  // The parts formed earlier into `store`.
+  static PureParts kept(Store& store) { return PureParts(store, 0); }
+
   // The residual part of component h against the mixture quantities left by mixture(),
   // equal bit for bit to component() with the same arguments.
   [[nodiscard]] Residual against(const Scratch& s, double stot, int64_t h, bool value,
                                  bool deriv) const;
 
-  struct Entry {
-    int64_t g;
-    double nu, q, pure, dsp, dtp;
-  };
-
  private:
-  PureParts();
+  static Store& thread_store();
+  explicit PureParts(Store& store);  // empties the store
+  PureParts(Store& store, int)
+      : entries_(store.entries), start_(store.start), logs_(store.logs) {}  // as it is
+  // The components one by one, then the logarithms of all of them in one vectorised pass.
+  template <class Comp>
+  void form(const Interactions& in, const Scratch& s, int64_t count, bool value, bool deriv,
+            Comp&& comp) {
+    for (int64_t h = 1; h <= count; ++h) add(in, s, comp(h), value, deriv);
+    if (value) finish();
+  }
   void add(const Interactions& in, const Scratch& s, ComponentGroups cg, bool value,
            bool deriv);
+  void finish();
   std::vector<Entry>& entries_;
-  std::vector<std::size_t>& start_;  // component h: entries_[start_[h-1] .. start_[h])
+  std::vector<std::size_t>& start_;
+  std::vector<double>& logs_;
 };
 
 }  // namespace corvane::unifac

@@ -19,15 +19,19 @@
 //                            - 5 q(i) q(j) / SQ,
 // turned into derivatives in the mole numbers by the frame.
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "corvane/corvane.h"
 #include "frame/composition.hpp"
+#include "frame/fastmath.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
+#include "frame/value_cache.hpp"
 #include "unifac/residual.hpp"
 #include "unifac/variant.hpp"
 
@@ -185,6 +189,67 @@ struct Region {
   }
 };
 
+// psi(n,m) = exp(-a(n,m) (1/T)) into psi, NG * NG values. They depend on a and T alone and
+// are kept per thread (frame/value_cache.hpp): a later call at the same T with the same a
+// copies them.
+void form_psi(const double* a, int64_t ng, double t, double u, double* psi) {
+  struct Kept {
+    frame::ValueCache cache;
+    std::vector<double> psi;
+  };
+  thread_local Kept kept;
+  const auto nn = static_cast<std::size_t>(ng * ng);
+  const frame::ValueCache::Part key[] = {{&t, 1}, {a, nn}};
+  if (kept.cache.matches(key)) {
+    std::memcpy(psi, kept.psi.data(), nn * sizeof(double));
+    return;
+  }
+  kept.cache.forget();
+  for (std::size_t p = 0; p < nn; ++p) psi[p] = -a[p] * u;
+  fastmath::exp(psi, nn);
+  if (!kept.cache.repeated(t)) return;
+  kept.psi.assign(psi, psi + nn);
+  kept.cache.remember(key);
+}
+
+// The pure-component parts of the listed components (unifac/residual.hpp): they depend on
+// T, a, Q and the components' group counts and weights, not on the composition, and are
+// kept per thread (frame/value_cache.hpp), with the parts a call asked for (values,
+// derivatives); a later call asking for no more reuses them (each part is the same whatever
+// else is formed).
+PureParts listed_pure_parts(const frame::Frame& f, const Data& d, const Interactions& in,
+                            const Scratch& s, frame::Selection sel) {
+  struct Kept {
+    frame::ValueCache cache;
+    PureParts::Store store;
+    std::vector<frame::ValueCache::Part> key;
+    bool values = false, derivatives = false;
+  };
+  thread_local Kept kept;
+  const auto ng = static_cast<std::size_t>(d.ng);
+  const double sizes[] = {static_cast<double>(d.ng), static_cast<double>(f.n), f.t};
+  kept.key.clear();
+  kept.key.push_back({sizes, 3});
+  kept.key.push_back({d.a, ng * ng});
+  kept.key.push_back({in.q, ng});
+  for (int64_t i = 1; i <= f.n; ++i) {
+    const ComponentGroups cg = d.groups(d.column(f.global(i)));
+    kept.key.push_back({cg.nu, ng});
+    kept.key.push_back({cg.w, ng});
+  }
+  const bool covered =
+      (kept.values || !sel.values) && (kept.derivatives || !sel.derivatives);
+  if (!covered || !kept.cache.matches(kept.key)) {
+    kept.cache.forget();
+    const PureParts formed(kept.store, in, s, f.n, sel.values, sel.derivatives,
+                           [&](int64_t i) { return d.groups(d.column(f.global(i))); });
+    kept.values = sel.values;
+    kept.derivatives = sel.derivatives;
+    if (kept.cache.repeated(f.t)) kept.cache.remember(kept.key);
+  }
+  return PureParts::kept(kept.store);
+}
+
 void evaluate(const frame::Frame& f, const Data& d, const frame::Selection sel, int64_t kwork,
               const frame::CompositionDerivatives& dn, double* gama, double* gpair, double* dgama,
               double* dgpair) {
@@ -198,7 +263,7 @@ void evaluate(const frame::Frame& f, const Data& d, const frame::Selection sel, 
     sl += xj * d.l[c];
     sn += xj * d.n[c];
   }
-  const double ca = 5.0 * std::log(sr / sq), cb = sl / sr, cc = std::log(sr);
+  const double ca = 5.0 * fastmath::log(sr / sq), cb = sl / sr, cc = fastmath::log(sr);
   // Step 7.
   for (int64_t i = 0; i < f.n; ++i) {
     if (sel.values) gama[i] = 0.0;
@@ -210,9 +275,7 @@ void evaluate(const frame::Frame& f, const Data& d, const frame::Selection sel, 
   Region reg(host::property_work_base() + kwork, residual ? ng : 0);
   Interactions in{ng, d.qg + 1, reg.psi, d.a, u * u};
   // psi once per call: NG * NG exponentials, shared by the mixture and every pair row.
-  if (residual) {
-    for (int64_t p = 0; p < ng * ng; ++p) reg.psi[p] = std::exp(-d.a[p] * u);
-  }
+  if (residual) form_psi(d.a, ng, f.t, u, reg.psi);
   // The composition derivatives, d/d x(j) first: the residual part while the scratch
   // holds the mixture (step 9 overwrites it), then the combinatorial part.
   const bool with_dn = sel.values && dn.active();
@@ -225,9 +288,9 @@ void evaluate(const frame::Frame& f, const Data& d, const frame::Selection sel, 
       return std::pair{f.xi(j), d.groups(d.column(f.global(j)))};
     });
     mixture(in, reg.s, stot, sel.derivatives);
+    const PureParts pure = listed_pure_parts(f, d, in, reg.s, sel);
     for (int64_t i = 1; i <= f.n; ++i) {
-      const Residual res =
-          component(in, reg.s, stot, d.groups(d.column(f.global(i))), sel.values, sel.derivatives);
+      const Residual res = pure.against(reg.s, stot, i, sel.values, sel.derivatives);
       if (sel.values) gama[i - 1] += res.value;
       if (sel.derivatives) dgama[i - 1] += res.deriv;
     }
@@ -270,8 +333,8 @@ void evaluate(const frame::Frame& f, const Data& d, const frame::Selection sel, 
                        [&](int64_t h) { return d.groups(solute(h)); });
   for (int64_t l = 1; l <= f.nrow; ++l) {
     const int64_t cp = d.column(f.global(f.irow[l - 1]));
-    const double cap = 5.0 * std::log(d.r[cp] / d.q[cp]), cbp = d.l[cp] / d.r[cp],
-                 ccp = std::log(d.r[cp]);
+    const double cap = 5.0 * fastmath::log(d.r[cp] / d.q[cp]), cbp = d.l[cp] / d.r[cp],
+                 ccp = fastmath::log(d.r[cp]);
     double stot = 0.0;
     if (residual) {
       stot = solvent_weights(in, reg.s, d.groups(cp), d.n[cp]);

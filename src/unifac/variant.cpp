@@ -48,8 +48,10 @@ double add_listed_residuals(const frame::Frame& f, const Groups& g, const Scratc
     return std::pair{f.xi(j), g.of(f.global(j))};
   });
   mixture(in, s, stot, sel.derivatives);
+  const PureParts pure(in, s, f.n, sel.values, sel.derivatives,
+                       [&](int64_t i) { return g.of(f.global(i)); });
   for (int64_t i = 1; i <= f.n; ++i) {
-    const Residual r = component(in, s, stot, g.of(f.global(i)), sel.values, sel.derivatives);
+    const Residual r = pure.against(s, stot, i, sel.values, sel.derivatives);
     if (sel.values) gama[i - 1] += r.value;
     if (sel.derivatives) dgama[i - 1] += r.deriv;
   }

@@ -9,17 +9,49 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "frame/composition.hpp"
+#include "frame/fastmath.hpp"
 #include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
 #include "frame/messages.hpp"
+#include "frame/value_cache.hpp"
 #include "unifac/residual.hpp"
 
 namespace corvane::unifac::variant {
+
+// psi(n,m) and D(n,m) of every group pair into PSI and DPSI. form(psi, dpsi) leaves the
+// exponents ln psi in PSI and D in DPSI; one vectorised pass turns the exponents into psi.
+// Both depend on T and the parameters a, b, c (3 NG NG values) alone and are kept per
+// thread, in `kept` (one per form): a call at the same T with the same parameters copies
+// them, the same bits as forming them anew (frame/value_cache.hpp: kept from the second
+// call at a temperature on).
+struct KeptInteractions {
+  frame::ValueCache cache;
+  std::vector<double> psi, dpsi;
+};
+template <class Form>
+void interactions(KeptInteractions& kept, double t, int64_t ng, const double* abc, double* psi,
+                  double* dpsi, Form&& form) {
+  const auto nn = static_cast<std::size_t>(ng * ng);
+  const frame::ValueCache::Part key[] = {{&t, 1}, {abc, 3 * nn}};
+  if (kept.cache.matches(key)) {
+    std::memcpy(psi, kept.psi.data(), nn * sizeof(double));
+    std::memcpy(dpsi, kept.dpsi.data(), nn * sizeof(double));
+    return;
+  }
+  kept.cache.forget();
+  form(psi, dpsi);
+  fastmath::exp(psi, nn);
+  if (!kept.cache.repeated(t)) return;
+  kept.psi.assign(psi, psi + nn);
+  kept.dpsi.assign(dpsi, dpsi + nn);
+  kept.cache.remember(key);
+}
 
 // The probe switch KSTAT: when it holds kProbe and a missing value is met, it becomes
 // kProbeHit and the routine returns at once, without message or default.
