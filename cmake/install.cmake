@@ -31,10 +31,13 @@ install(FILES examples/consumer/CMakeLists.txt examples/consumer/main.cpp
 # The Fortran interface module, as source: compile it with the program that uses it.
 install(FILES ${CORVANE_FORTRAN_MODULE} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvane)
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/corvane)
-# The model layer's library, where it is built, finds the two libraries beside it.
+# The model layer's library, where it is built, finds the two libraries beside it; the
+# reference host finds the product library (it binds a thread's blocks through CRVN_HBIND),
+# also when a program loads the host first (the Python package does).
 if(TARGET corvane_model)
   set_target_properties(corvane_model PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
+set_target_properties(corvane_host PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(EXPORT corvaneTargets NAMESPACE corvane:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/corvane)
 configure_package_config_file(cmake/corvaneConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/install-config/corvaneConfig.cmake
