@@ -138,8 +138,9 @@ class GroupsTest(unittest.TestCase):
                  ("OC1CCCCC1", {"CY-CH2": 5, "CY-CH": 1, "OH(S)": 1}),
                  ("CC(=O)OCC", {"CH3": 1, "CH2": 1, "CH3COO": 1}),
                  # The groups named after a molecule: its own assignment.
-                 ("CN1CCCC1=O", {"NMP": 1}),
-                 ("CCN1CCCC1=O", {"CH3": 1, "NEP": 1}),
+                 ("CN1CCCC1=O", {"CY-CH2": 3, "NMP": 1}),
+                 ("CCN1CCCC1=O", {"CH3": 1, "CY-CH2": 3, "NEP": 1}),
+                 ("O=C1CCCN1C1CCCCC1", {"CY-CH2": 8, "NIPP": 1}),
                  ("CC(C)(C)N", {"CH3": 3, "CNH2": 1}),
                  ("C1CO1", {"H2COCH2": 1}),
                  ("CSSC", {"CH3": 2, "-S-S-": 1}),
@@ -163,10 +164,10 @@ class GroupsTest(unittest.TestCase):
                 self.assertEqual(a.subgroups, expected)
                 self.assertEqual(a.unknown, [])
                 mains.update(m for m, _ in a.main_groups.values())
-        # Every main group with a rule is met, but the pyrrolidones (46) and the sulfones (56),
-        # for which no published Dortmund assignment was found.
+        # Every main group with a rule is met, but the sulfones (56), for which no published
+        # Dortmund assignment was found.
         rule_mains = {r.main for r in corvane.groups_rules("dortmund")}
-        self.assertEqual(rule_mains - mains, {46, 56})
+        self.assertEqual(rule_mains - mains, {56})
 
     def test_rules_follow_the_bundled_tables(self):
         # Each rule names a subgroup as the bundled table of its form does: name, number, main
