@@ -122,10 +122,9 @@ class GroupsTest(unittest.TestCase):
                     a = corvane.group_assignment(smiles)
                     self.assertEqual(a.subgroups, expected)
                     mains.update(m for m, _ in a.main_groups.values())
-        # Every main group that has a rule is met by some published molecule, but the rare ones
-        # listed here (no molecule of the suite has them alone).
+        # Every main group that has a rule is met by some published molecule.
         rule_mains = {r.main for r in corvane.groups_rules("original")}
-        self.assertEqual(rule_mains - mains, {27, 30, 31, 32, 36, 38, 42, 43, 44, 45, 49, 50, 51})
+        self.assertEqual(rule_mains - mains, set())
 
     def test_dortmund_differences(self):
         # The Dortmund form by its own groups: alcohols by the carbon they sit on, cycloalkane
@@ -137,7 +136,15 @@ class GroupsTest(unittest.TestCase):
                  ("C1CCCCC1", {"CY-CH2": 6}),
                  ("CC1CCCCC1", {"CH3": 1, "CY-CH2": 5, "CY-CH": 1}),
                  ("OC1CCCCC1", {"CY-CH2": 5, "CY-CH": 1, "OH(S)": 1}),
-                 ("CC(=O)OCC", {"CH3": 1, "CH2": 1, "CH3COO": 1})]
+                 ("CC(=O)OCC", {"CH3": 1, "CH2": 1, "CH3COO": 1}),
+                 # The groups named after a molecule: its own assignment.
+                 ("CN1CCCC1=O", {"CY-CH2": 3, "NMP": 1}),
+                 ("CCN1CCCC1=O", {"CH3": 1, "CY-CH2": 3, "NEP": 1}),
+                 ("O=C1CCCN1C1CCCCC1", {"CY-CH2": 8, "NIPP": 1}),
+                 ("CC(C)(C)N", {"CH3": 3, "CNH2": 1}),
+                 ("C1CO1", {"H2COCH2": 1}),
+                 ("CSSC", {"CH3": 2, "-S-S-": 1}),
+                 ("C1CCS(=O)(=O)C1", {"CY-CH2": 2, "(CH2)2SU": 1})]
         for smiles, expected in cases:
             with self.subTest(smiles=smiles), warnings.catch_warnings():
                 warnings.simplefilter("ignore")
@@ -149,12 +156,54 @@ class GroupsTest(unittest.TestCase):
 
     def test_published_dortmund_assignments(self):
         rows = published("dortmund")
-        self.assertGreaterEqual(len(rows), 40)
-        with warnings.catch_warnings():
-            warnings.simplefilter("ignore")
-            for where, smiles, expected in rows:
-                with self.subTest(file=where, smiles=smiles):
-                    self.assertEqual(corvane.groups(smiles, form="dortmund"), expected)
+        self.assertGreaterEqual(len(rows), 60)
+        mains = set()
+        for where, smiles, expected in rows:
+            with self.subTest(file=where, smiles=smiles):
+                a = corvane.group_assignment(smiles, form="dortmund")
+                self.assertEqual(a.subgroups, expected)
+                self.assertEqual(a.unknown, [])
+                mains.update(m for m, _ in a.main_groups.values())
+        # Every main group with a rule is met, but the sulfones (56), for which no published
+        # Dortmund assignment was found.
+        rule_mains = {r.main for r in corvane.groups_rules("dortmund")}
+        self.assertEqual(rule_mains - mains, {56})
+
+    def test_rules_follow_the_bundled_tables(self):
+        # Each rule names a subgroup as the bundled table of its form does: name, number, main
+        # group and main-group name, so that an assignment is a UFGRP the table resolves. The
+        # original rules cover every subgroup of the table; the Dortmund rules all but the ring
+        # ethers and carbonates.
+        def table(form):
+            subs, mains, section = {}, {}, None
+            with open(os.path.join(SOURCE, "data", "unifac", form + ".tsv"), encoding="utf-8") as f:
+                for line in f:
+                    text = line.split("#", 1)[0].strip()
+                    if text.startswith("["):
+                        section = text
+                    elif text and section == "[subgroups]":
+                        c = text.split()
+                        subs[c[0]] = (int(c[1]), int(c[2]))
+                    elif text and section == "[maingroups]":
+                        c = text.split()
+                        mains[int(c[0])] = c[1]
+            return subs, mains
+
+        unruled = {"original": set(),
+                   "dortmund": {"THF", "CY-CH2O", "TRIOXAN", "(CH3)2CB", "(CH2)2CB", "CH2CH3CB"}}
+        for form in ("original", "dortmund"):
+            subs, mains = table(form)
+            rules = corvane.groups_rules(form)
+            for r in rules:
+                with self.subTest(form=form, subgroup=r.subgroup):
+                    self.assertEqual((r.subgroup, r.number, r.main, r.main_name),
+                                     (r.subgroup,) + subs.get(r.subgroup, (None, None)) + (mains.get(r.main),))
+            self.assertEqual(set(subs) - {r.subgroup for r in rules}, unruled[form])
+        # Triple bonds and HCON(CH2)2 by the table's names, which a model case accepts.
+        for form in ("original", "dortmund"):
+            a = corvane.group_assignment("CC#CC#C", form=form)
+            self.assertEqual((a.subgroups, a.unknown), ({"CH3": 1, "CH=-C": 1, "C=-C": 1}, []))
+            self.assertEqual(corvane.groups("CCN(CC)C=O", form=form), {"CH3": 2, "HCON(..": 1})
 
     def test_refusals_and_unknown_subgroups(self):
         for smiles, message in [
@@ -190,6 +239,15 @@ class GroupsTest(unittest.TestCase):
         by_hand = dict(case, parameters={"UFGRP": {"ethanol": {"CH3": 1, "CH2": 1, "OH": 1}, "water": {"H2O": 1}}})
         self.assertEqual(list(corvane.Model.from_json(case).evaluate(330.0, [0.4, 0.6]).ln_gamma),
                          list(corvane.Model.from_json(by_hand).evaluate(330.0, [0.4, 0.6]).ln_gamma))
+        # Groups named as the bundled tables name them (CH=-C, HCON(..) make a case both forms
+        # accept.
+        for form, model in (("original", "unifac"), ("dortmund", "unifac-dortmund")):
+            with self.subTest(form=form):
+                ufgrp = {"hexyne": corvane.groups("CCCCC#C", form=form),
+                         "def": corvane.groups("CCN(CC)C=O", form=form)}
+                case = {"model": model, "components": ["hexyne", "def"], "parameters": {"UFGRP": ufgrp}}
+                ln_gamma = corvane.Model.from_json(case).evaluate(330.0, [0.4, 0.6]).ln_gamma
+                self.assertTrue(all(math.isfinite(v) for v in ln_gamma))
 
 
 class GroupsWithoutRDKitTest(unittest.TestCase):
