@@ -19,40 +19,40 @@ constexpr double kDefaultC = 0.3;  // nonrandomness factor when neither argument
 constexpr int kMaxFixedPoint = 30;
 
 // Trace formats, in the order they can appear.
-const fmt::Format& fmt_entry() {
-  static const fmt::Format f("(/,8X,'PCRENB--C12, C21= ',2E15.5)");
+const fortran_format::Format& fmt_entry() {
+  static const fortran_format::Format f("(/,8X,'PCRENB--C12, C21= ',2E15.5)");
   return f;
 }
-const fmt::Format& fmt_c_used() {
-  static const fmt::Format f("(8X,'        C USED  = ',2E15.5)");
+const fortran_format::Format& fmt_c_used() {
+  static const fortran_format::Format f("(8X,'        C USED  = ',2E15.5)");
   return f;
 }
-const fmt::Format& fmt_multiple() {
-  static const fmt::Format f(
+const fortran_format::Format& fmt_multiple() {
+  static const fortran_format::Format f(
       "(/,16X,'THERE MAY BE MULTIPLE SOLUTIONS',/,16X,'    FIND THE MINIMUM AND MAXIMUM "
       "POINTS OF CURVE',/,16X,'        IPASS   IROOT        X        S12')");
   return f;
 }
-const fmt::Format& fmt_not_converged() {
-  static const fmt::Format f("(24X,I5,3X,'NOT CONVERGED')");
+const fortran_format::Format& fmt_not_converged() {
+  static const fortran_format::Format f("(24X,I5,3X,'NOT CONVERGED')");
   return f;
 }
-const fmt::Format& fmt_point() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,F10.2,F10.4)");
+const fortran_format::Format& fmt_point() {
+  static const fortran_format::Format f("(24X,I5,3X,I5,2X,F10.2,F10.4)");
   return f;
 }
-const fmt::Format& fmt_solutions() {
-  static const fmt::Format f(
+const fortran_format::Format& fmt_solutions() {
+  static const fortran_format::Format f(
       "(16X,'    FIND THE SOLUTIONS',/,16X,'        IPASS   IROOT        X12       X21',"
       "'       S12     S21')");
   return f;
 }
-const fmt::Format& fmt_root() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,2F10.2,2F10.4)");
+const fortran_format::Format& fmt_root() {
+  static const fortran_format::Format f("(24X,I5,3X,I5,2X,2F10.2,2F10.4)");
   return f;
 }
-const fmt::Format& fmt_result() {
-  static const fmt::Format f("(8X,'        B12, B21= ',2E15.5)");
+const fortran_format::Format& fmt_result() {
+  static const fortran_format::Format f("(8X,'        B12, B21= ',2E15.5)");
   return f;
 }
 
@@ -95,21 +95,21 @@ struct Search {
   [[nodiscard]] double value(double x) const { return col.value(x); }
   [[nodiscard]] double partner(double x) const { return col.partner(x); }
   void pass_failed(int pass) const {
-    const fmt::Item items[] = {pass};
+    const fortran_format::Item items[] = {pass};
     tr.write(8, fmt_not_converged(), items);
   }
   void point_kept(int pass, int count, double e) const {
-    const fmt::Item items[] = {pass, count, e, e / col.d1};
+    const fortran_format::Item items[] = {pass, count, e, e / col.d1};
     tr.write(8, fmt_point(), items);
   }
   void intervals_chosen(int /*kept*/, int /*mark*/) const {}
   void solutions_header() const { tr.write(8, fmt_solutions()); }
   void root_failed(int k) const {
-    const fmt::Item items[] = {k};
+    const fortran_format::Item items[] = {k};
     tr.write(8, fmt_not_converged(), items);
   }
   void root_found(int k, int count, double x, double y) const {
-    const fmt::Item items[] = {k, count, x, y, x / col.d1, y / col.d2};
+    const fortran_format::Item items[] = {k, count, x, y, x / col.d1, y / col.d2};
     tr.write(8, fmt_root(), items);
   }
 };
@@ -143,7 +143,7 @@ extern "C" CORVANE_API void CRVN_PCRENB(const double* TINF, const double* LNGINF
     const estimate::Tracer tr;
     const double rmiss = host::large_threshold();
     {
-      const fmt::Item items[] = {*C12, *C21};
+      const fortran_format::Item items[] = {*C12, *C21};
       tr.write(6, estimate::fmt_entry(), items);
     }
     double c = estimate::kDefaultC;
@@ -155,7 +155,7 @@ extern "C" CORVANE_API void CRVN_PCRENB(const double* TINF, const double* LNGINF
     *C12 = c;
     *C21 = c;
     {
-      const fmt::Item items[] = {c};
+      const fortran_format::Item items[] = {c};
       tr.write(6, estimate::fmt_c_used(), items);
     }
     estimate::CarriedStart start;
@@ -172,7 +172,7 @@ extern "C" CORVANE_API void CRVN_PCRENB(const double* TINF, const double* LNGINF
           b = {};
         }
       }
-      const fmt::Item items[] = {b.b12, b.b21};
+      const fortran_format::Item items[] = {b.b12, b.b21};
       tr.write(6, estimate::fmt_result(), items);
       BPAIR[2 * p] = estimate::clamp_b(b.b12);
       BPAIR[2 * p + 1] = estimate::clamp_b(b.b21);

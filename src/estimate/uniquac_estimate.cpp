@@ -30,56 +30,56 @@ constexpr double kLn15 = 2.70805020110221;
 // trace prints it also for a column that the multiple-root search settled.
 thread_local int64_t latest_iterations = 0;
 
-const fmt::Format& fmt_structure() {
-  static const fmt::Format f(
+const fortran_format::Format& fmt_structure() {
+  static const fortran_format::Format f(
       "(/,8X,'PCUNQB--ID1,ID2,R1,R2,Q1,Q2',2I5,4E15.5,/,45X,4E15.5)");
   return f;
 }
-const fmt::Format& fmt_result() {
-  static const fmt::Format f("(8X,'PCUNQB--B12, B21   = ',I5,2X,2E15.5)");
+const fortran_format::Format& fmt_result() {
+  static const fortran_format::Format f("(8X,'PCUNQB--B12, B21   = ',I5,2X,2E15.5)");
   return f;
 }
-const fmt::Format& fmt_gamma() {
-  static const fmt::Format f("(8X,'        G1I, G2I   = ',7X,2E15.5)");
+const fortran_format::Format& fmt_gamma() {
+  static const fortran_format::Format f("(8X,'        G1I, G2I   = ',7X,2E15.5)");
   return f;
 }
-const fmt::Format& fmt_gamma_gm06() {
-  static const fmt::Format f("(8X,'        G1I (GM06) = ',7X,2E15.5)");
+const fortran_format::Format& fmt_gamma_gm06() {
+  static const fortran_format::Format f("(8X,'        G1I (GM06) = ',7X,2E15.5)");
   return f;
 }
-const fmt::Format& fmt_multiple() {
-  static const fmt::Format f(
+const fortran_format::Format& fmt_multiple() {
+  static const fortran_format::Format f(
       "(/,16X,'THERE MAY BE MULTIPLE SOLUTIONS',/,16X,'FIND THE MAXIMUM AND MINIMUM POINTS "
       "OF CURVE',/,16X,'       IPASS   IROOT     X      A12')");
   return f;
 }
-const fmt::Format& fmt_point() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,F10.2,F10.4)");
+const fortran_format::Format& fmt_point() {
+  static const fortran_format::Format f("(24X,I5,3X,I5,2X,F10.2,F10.4)");
   return f;
 }
-const fmt::Format& fmt_max_below() {
-  static const fmt::Format f("('MAX BELOW C2')");
+const fortran_format::Format& fmt_max_below() {
+  static const fortran_format::Format f("('MAX BELOW C2')");
   return f;
 }
-const fmt::Format& fmt_min_above() {
-  static const fmt::Format f("('MIN ABOVE C1')");
+const fortran_format::Format& fmt_min_above() {
+  static const fortran_format::Format f("('MIN ABOVE C1')");
   return f;
 }
-const fmt::Format& fmt_solutions() {
-  static const fmt::Format f("(8X,'   FIND THE SOLUTIONS')");
+const fortran_format::Format& fmt_solutions() {
+  static const fortran_format::Format f("(8X,'   FIND THE SOLUTIONS')");
   return f;
 }
-const fmt::Format& fmt_root() {
-  static const fmt::Format f("(8X,I5,3X,I5,2X,2F10.2,2F10.4)");
+const fortran_format::Format& fmt_root() {
+  static const fortran_format::Format f("(8X,I5,3X,I5,2X,2F10.2,2F10.4)");
   return f;
 }
-const fmt::Format& fmt_one_root_max() {
-  static const fmt::Format f(
+const fortran_format::Format& fmt_one_root_max() {
+  static const fortran_format::Format f(
       "(24X,'THERE IS ONLY ONE ROOT',/,24X,'THE FIRST MAXIMUM IS BELOW C2')");
   return f;
 }
-const fmt::Format& fmt_one_root_min() {
-  static const fmt::Format f(
+const fortran_format::Format& fmt_one_root_min() {
+  static const fortran_format::Format f(
       "(24X,'THERE IS ONLY ONE ROOT',/,24X,'THE FIRST MINIMUM IS ABOVE C2')");
   return f;
 }
@@ -142,7 +142,7 @@ struct Search {
   [[nodiscard]] double partner(double x) const { return col.partner(x); }
   void pass_failed(int /*pass*/) const {}
   void point_kept(int pass, int count, double e) const {
-    const fmt::Item items[] = {pass, count, e, capexp(e / col.d2)};
+    const fortran_format::Item items[] = {pass, count, e, capexp(e / col.d2)};
     tr.write(8, fmt_point(), items);
   }
   // A single kept point with the other pass rejected: a record whatever the level.
@@ -164,7 +164,7 @@ struct Search {
     }
   }
   void root_found(int k, int count, double x, double y) const {
-    const fmt::Item items[] = {k, count, x, y, capexp(x / col.d2), capexp(y / col.d1)};
+    const fortran_format::Item items[] = {k, count, x, y, capexp(x / col.d2), capexp(y / col.d1)};
     tr.write(8, fmt_root(), items);
   }
 };
@@ -193,13 +193,13 @@ void write_check(const Tracer& tr, const Structure& s, const Column& col, Couple
   if (!tr.at(11)) return;
   const double g1 = capexp(s.q1 * (s.c1 - b.b21 / col.d1 - capexp(b.b12 / col.d1)));
   const double g2 = capexp(s.q2 * (s.c2 - b.b12 / col.d2 - capexp(b.b21 / col.d2)));
-  const fmt::Item gi[] = {g1, g2};
+  const fortran_format::Item gi[] = {g1, g2};
   tr.write(11, fmt_gamma(), gi);
   const double rr = s.r1 / s.r2;
   const double ln1 = std::log(rr) + kZHalf * s.q1 * std::log(s.q1 * s.r2 / (s.q2 * s.r1)) +
                      s.l1 - rr * s.l2 +
                      s.q1 * (1.0 - b.b21 / col.d2 - capexp(b.b12 / col.d1));
-  const fmt::Item g06[] = {ln1};
+  const fortran_format::Item g06[] = {ln1};
   tr.write(11, fmt_gamma_gm06(), g06);
 }
 
@@ -223,7 +223,7 @@ extern "C" CORVANE_API void CRVN_PCUNQB(const double* TINF, const double* LNGINF
     const std::size_t i1 = static_cast<std::size_t>(k1 - 1);
     const std::size_t i2 = static_cast<std::size_t>(k2 - 1);
     {
-      const fmt::Item items[] = {k1,         k2,         UQR[i1],    UQR[i2],    UQQ[i1],
+      const fortran_format::Item items[] = {k1,         k2,         UQR[i1],    UQR[i2],    UQQ[i1],
                                  UQQ[i2],    UQRALT[i1], UQRALT[i2], UQQALT[i1], UQQALT[i2]};
       tr.write(8, estimate::fmt_structure(), items);
     }
@@ -261,7 +261,7 @@ extern "C" CORVANE_API void CRVN_PCUNQB(const double* TINF, const double* LNGINF
       }
       BPAIR[2 * p] = estimate::clamp_b(b.b12);
       BPAIR[2 * p + 1] = estimate::clamp_b(b.b21);
-      const fmt::Item items[] = {estimate::latest_iterations, b.b12, b.b21};
+      const fortran_format::Item items[] = {estimate::latest_iterations, b.b12, b.b21};
       tr.write(6, estimate::fmt_result(), items);
       if (usable) estimate::write_check(tr, s, col, b);
     }

@@ -22,32 +22,32 @@ constexpr double kLn1p3 = 0.26236426446749106;
 constexpr double kLn15 = 2.70805020110221;
 constexpr double kLn2 = 0.6931471805599453;
 
-const fmt::Format& fmt_multiple() {
-  static const fmt::Format f(
+const fortran_format::Format& fmt_multiple() {
+  static const fortran_format::Format f(
       "(/,16X,'THERE MAY BE MULTIPLE SOLUTIONS',/,16X,'    FIND THE MINIMUM AND MAXIMUM "
       "POINTS OF CURVE',/,16X,'        IPASS   IROOT        X        A12')");
   return f;
 }
-const fmt::Format& fmt_not_converged() {
-  static const fmt::Format f("(24X,I5,3X,'NOT CONVERGED')");
+const fortran_format::Format& fmt_not_converged() {
+  static const fortran_format::Format f("(24X,I5,3X,'NOT CONVERGED')");
   return f;
 }
-const fmt::Format& fmt_point() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,F10.2,F10.4)");
+const fortran_format::Format& fmt_point() {
+  static const fortran_format::Format f("(24X,I5,3X,I5,2X,F10.2,F10.4)");
   return f;
 }
-const fmt::Format& fmt_solutions() {
-  static const fmt::Format f(
+const fortran_format::Format& fmt_solutions() {
+  static const fortran_format::Format f(
       "(16X,'    FIND THE SOLUTIONS',/,16X,'        IPASS   IROOT        B12       B21',"
       "'       A12     A21')");
   return f;
 }
-const fmt::Format& fmt_root() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,2F10.2,2F10.4)");
+const fortran_format::Format& fmt_root() {
+  static const fortran_format::Format f("(24X,I5,3X,I5,2X,2F10.2,2F10.4)");
   return f;
 }
-const fmt::Format& fmt_result() {
-  static const fmt::Format f("(/,12X,'PCWSNB--B12, B21           = ',2E15.5)");
+const fortran_format::Format& fmt_result() {
+  static const fortran_format::Format f("(/,12X,'PCWSNB--B12, B21           = ',2E15.5)");
   return f;
 }
 
@@ -82,21 +82,21 @@ struct Search {
   [[nodiscard]] double value(double x) const { return col.value(x); }
   [[nodiscard]] double partner(double x) const { return col.partner(x); }
   void pass_failed(int pass) const {
-    const fmt::Item items[] = {pass};
+    const fortran_format::Item items[] = {pass};
     tr.write(8, fmt_not_converged(), items);
   }
   void point_kept(int pass, int count, double e) const {
-    const fmt::Item items[] = {pass, count, e, capexp(e / col.d1)};
+    const fortran_format::Item items[] = {pass, count, e, capexp(e / col.d1)};
     tr.write(8, fmt_point(), items);
   }
   void intervals_chosen(int /*kept*/, int /*mark*/) const {}
   void solutions_header() const { tr.write(8, fmt_solutions()); }
   void root_failed(int k) const {
-    const fmt::Item items[] = {k};
+    const fortran_format::Item items[] = {k};
     tr.write(8, fmt_not_converged(), items);
   }
   void root_found(int k, int count, double x, double y) const {
-    const fmt::Item items[] = {k, count, x, y, capexp(x / col.d1), capexp(y / col.d2)};
+    const fortran_format::Item items[] = {k, count, x, y, capexp(x / col.d1), capexp(y / col.d2)};
     tr.write(8, fmt_root(), items);
   }
 };
@@ -144,7 +144,7 @@ extern "C" CORVANE_API void CRVN_PCWSNB(const double* TINF, const double* LNGINF
       }
       BPAIR[2 * p] = estimate::clamp_b(b.b12);
       BPAIR[2 * p + 1] = estimate::clamp_b(b.b21);
-      const fmt::Item items[] = {b.b12, b.b21};
+      const fortran_format::Item items[] = {b.b12, b.b21};
       tr.write(8, estimate::fmt_result(), items);
     }
   });

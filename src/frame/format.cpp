@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace corvane::fmt {
+namespace corvane::fortran_format {
 
 // One parsed descriptor. Groups are kept flat: a Group node, the nodes of its list, then
 // a GroupEnd node; `match` links the two so the writer can jump either way.
@@ -428,4 +428,4 @@ std::string edit_a(std::string_view s, int w) {
   return fit(s, w);
 }
 
-}  // namespace corvane::fmt
+}  // namespace corvane::fortran_format

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace corvane::fmt {
+namespace corvane::fortran_format {
 
 // One output item: an integer (I), a real (F, E) or a character item (A). Character items
 // keep their full length; an 8-byte identifier word or tag half is an 8-character item.
@@ -61,4 +61,4 @@ std::string edit_f(double v, int w, int d);
 std::string edit_e(double v, int w, int d);
 std::string edit_a(std::string_view s, int w);  // w < 0: whole item
 
-}  // namespace corvane::fmt
+}  // namespace corvane::fortran_format

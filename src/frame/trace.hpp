@@ -18,7 +18,7 @@ inline bool wanted_outside_1_5(int64_t level) { return level <= 0 || level >= 6;
 // Writes one record to the unit.
 void write_record(int64_t unit, std::string_view record);
 // Formats the items and writes every record produced.
-void write(int64_t unit, const fmt::Format& format, std::span<const fmt::Item> items);
+void write(int64_t unit, const fortran_format::Format& format, std::span<const fortran_format::Item> items);
 
 // Entry header: "(/,1X,2A4)" with the tag halves, then T and KCAL.
 void header(int64_t unit, const char* tag16, double t, int64_t kcal);
