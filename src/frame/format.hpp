@@ -45,6 +45,10 @@ class Format {
   // needed; the caller decides how many columns and records it keeps.
   [[nodiscard]] std::vector<std::string> write(std::span<const Item> items) const;
 
+  // The items one pass of the format takes, one letter per data descriptor in order (repeat
+  // counts expanded): I for I, F for F and E, A for A.
+  [[nodiscard]] std::string item_kinds() const;
+
   struct Node;  // parsed descriptor tree (defined in format.cpp)
 
  private:

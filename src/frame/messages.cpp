@@ -10,19 +10,10 @@
 
 #include "corvane/host.h"
 #include "frame/host_access.hpp"
-#include "frame/preconditions.hpp"
 
 namespace corvane::msg {
 
 namespace {
-
-// A build that checks preconditions, or a debug build, stops on a broken built-in text;
-// a release build writes no record for it and the routine carries on.
-#if defined(NDEBUG)
-constexpr bool kLoud = frame::pre::kChecked;
-#else
-constexpr bool kLoud = true;
-#endif
 
 [[noreturn]] void broken(const Form& form, const char* why) {
   std::fprintf(stderr, "corvane: message text \"%.*s\" (items \"%.*s\"): %s\n",
@@ -53,13 +44,23 @@ bool items_match(const Form& form, std::span<const Item> items) {
   return true;
 }
 
+bool kinds_match(const Form& form, const fortran_format::Format& format) {
+  std::string kinds(form.items);
+  for (char& c : kinds)
+    if (c == 'W' || c == 'D') c = 'A';
+  return kinds == format.item_kinds();
+}
+
 std::vector<std::string> render(const Form& form, std::span<const Item> items) {
-  if constexpr (kLoud)
+  if constexpr (kStopOnBrokenText)
     if (!items_match(form, items)) broken(form, "items do not match the text's kinds");
   try {
-    return fortran_format::Format(form.format).write(items);
+    const fortran_format::Format format(form.format);
+    if constexpr (kStopOnBrokenText)
+      if (!kinds_match(form, format)) broken(form, "the text takes other items than listed");
+    return format.write(items);
   } catch (const fortran_format::FormatError& e) {
-    if constexpr (kLoud) broken(form, e.what.c_str());
+    if constexpr (kStopOnBrokenText) broken(form, e.what.c_str());
     return {};
   }
 }
@@ -91,8 +92,10 @@ bool Messenger::ask(int64_t level, int64_t number) {
 
 void Messenger::write(std::span<const std::string> records) {
   ++count_;
-  const int64_t n = fill_buffer(records);
-  HOST_ERROR_PRINT(&n);
+  if (!records.empty()) {
+    const int64_t n = fill_buffer(records);
+    HOST_ERROR_PRINT(&n);
+  }
   if (setup_.clear_state_after) host::clear_error_state();
 }
 

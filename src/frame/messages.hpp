@@ -24,6 +24,14 @@ using fortran_format::Item;
 inline constexpr int kRecords = 10;
 inline constexpr int kColumns = 80;
 
+// Whether a broken built-in text stops the process (a build that checks preconditions, or
+// a debug build) rather than writing no record (a release build).
+#if defined(NDEBUG) && !(defined(CORVANE_CHECK_PRECONDITIONS) && CORVANE_CHECK_PRECONDITIONS)
+inline constexpr bool kStopOnBrokenText = false;
+#else
+inline constexpr bool kStopOnBrokenText = true;
+#endif
+
 // One form of a message: its format text and the items it takes, one letter per item in
 // order: I an integer, F a real, W an 8-character word (an identifier word, a tag half, a
 // model name), D the host's 1-character delimiter, A text of any length.
@@ -50,13 +58,16 @@ struct Table {
   std::span<const Message> messages;
 };
 
-// Records of a form written with the items. A format that does not parse, or items that
-// do not match the form's kinds, stop the process with one line on standard error in a
+// Records of a form written with the items. A format that does not parse, a format whose
+// items differ from the form's kinds, or items that do not match those kinds, stop the process with one line on standard error in a
 // build that checks preconditions; otherwise the form writes no record. Never throws but
 // for allocation failure.
 std::vector<std::string> render(const Form& form, std::span<const Item> items);
 // True when the items are of the kinds the form lists.
 bool items_match(const Form& form, std::span<const Item> items);
+// True when the form's kinds are those its format takes in one pass (W, D and A all
+// written by an A descriptor).
+bool kinds_match(const Form& form, const fortran_format::Format& format);
 
 // Writes records into HOST_ERROR_TEXT from record 1: each record is cut or padded to 80
 // columns; at most 10 records are kept. Returns the record count written.
@@ -95,7 +106,8 @@ class Messenger {
   // Counts, formats and prints a message the gate let through (steps 4-7).
   void write(const Message& m, std::span<const Item> long_items,
              std::span<const Item> short_items);
-  // Counts and prints records already formatted (steps 4-7).
+  // Counts and prints records already formatted (steps 4-7); no records, as a broken text
+  // gives in a release build, are not printed.
   void write(std::span<const std::string> records);
 
   [[nodiscard]] int count() const { return count_; }
