@@ -83,22 +83,62 @@ TEST(MessageCatalog, EveryTextParsesTakesItsItemsAndFitsTheBuffer) {
   EXPECT_GT(forms, 0U);
 }
 
-// Each routine file that declares a message table is in the catalog, and each catalog entry
-// names a file that declares one.
-TEST(MessageCatalog, ListsEveryRoutineFileWithMessages) {
+// Trace texts: each parses, and the items of a typical call (the listed kinds) are the
+// first the format takes; written with them a text gives at least one record.
+TEST(MessageCatalog, EveryTraceTextParsesAndTakesItsItems) {
+  std::size_t forms = 0;
+  for (const msg::TraceTable* t : msg::catalog::traces()) {
+    ASSERT_FALSE(t->forms.empty()) << t->file;
+    for (std::size_t k = 0; k < t->forms.size(); ++k) {
+      const msg::Form& f = t->forms[k];
+      const std::string at = std::string(t->file) + " text " + std::to_string(k + 1) + ": " +
+                             std::string(f.format);
+      ++forms;
+      try {
+        const Format format(f.format);
+        std::string listed(f.items);
+        for (char& c : listed)
+          if (c == 'W' || c == 'D') c = 'A';
+        EXPECT_TRUE(format.item_kinds().starts_with(listed))
+            << at << "\n  listed " << f.items << ", takes " << format.item_kinds();
+        const Sample sample(f.items);
+        const std::vector<std::string> records = format.write(sample.items);
+        ASSERT_FALSE(records.empty()) << at;
+        EXPECT_EQ(std::count(records.back().begin(), records.back().end(), '*'), 0) << at;
+      } catch (const FormatError& e) {
+        ADD_FAILURE() << at << "\n  " << e.what;
+      }
+    }
+  }
+  EXPECT_GT(forms, 0U);
+}
+
+// Each file that declares a message or trace table is in the catalog, each catalog entry
+// names a file that declares one, and no routine file builds a format of its own.
+TEST(MessageCatalog, ListsEveryFileWithTextsAndNoFormatIsBuiltElsewhere) {
   namespace fs = std::filesystem;
   const fs::path src = CORVANE_SOURCE_DIR;
-  std::set<std::string> declaring;
+  std::set<std::string> declaring, tracing;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
     if (!e.is_regular_file() || e.path().extension() != ".cpp") continue;
     std::ifstream in(e.path());
     const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::string file = e.path().lexically_relative(src).generic_string();
     if (text.find("constexpr msg::Message kMessages[]") != std::string::npos)
-      declaring.insert(e.path().lexically_relative(src).generic_string());
+      declaring.insert(file);
+    if (text.find("constexpr msg::Form kForms[]") != std::string::npos)
+      tracing.insert(file);
+    // Every text is written through a table: no format is built anywhere else.
+    if (file.rfind("frame/", 0) != 0) {
+      EXPECT_EQ(text.find("fortran_format::Format"), std::string::npos) << file;
+    }
   }
-  std::set<std::string> listed;
+  std::set<std::string> listed, listed_traces;
   for (const msg::Table* t : msg::catalog::all()) listed.insert(std::string(t->file));
+  for (const msg::TraceTable* t : msg::catalog::traces())
+    listed_traces.insert(std::string(t->file));
   EXPECT_EQ(listed, declaring);
+  EXPECT_EQ(listed_traces, tracing);
 }
 
 // Broken texts: one that does not parse, one whose format takes other items than its table

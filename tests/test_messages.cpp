@@ -34,9 +34,10 @@ class MessagesTest : public ::testing::Test {
   }
   // Three "missing parameter" messages for components 1..3.
   void send_three(Messenger& m) {
-    static constexpr Message text{1, 7,
-                                  {"(' MODEL TEST: PARAMETER CHECK',/,' MISSING PARAMETER FOR',I3)", "I"},
-                                  {"(' MISSING PARAMETER FOR',I3)", "I"}};
+    static constexpr Message text{
+        1, 7,
+        {"(' MODEL TEST: PARAMETER CHECK',/,' MISSING PARAMETER FOR',I3)", "I"},
+        {"(' MISSING PARAMETER FOR',I3)", "I"}};
     for (int64_t c = 1; c <= 3; ++c) {
       const Item items[] = {c};
       m.send(text, items);

@@ -14,4 +14,10 @@ std::span<const Table* const> all() {
   return tables;
 }
 
+std::span<const TraceTable* const> traces() {
+  static const TraceTable* const tables[] = {&frame_trace, &estimate_nrtl, &estimate_uniquac,
+                                             &estimate_wilson};
+  return tables;
+}
+
 }  // namespace corvane::msg::catalog

@@ -1,5 +1,6 @@
-// Every routine file's message table, listed for the test that parses and renders each
-// text. A routine file with messages defines its table here and joins all().
+// Every routine file's message table and every file's trace texts, listed for the test
+// that parses and renders each text. A routine file with messages defines its table here
+// and joins all(); a file with trace texts joins traces().
 #pragma once
 
 #include <span>
@@ -23,5 +24,13 @@ extern const Table unifac_lyngby;
 extern const Table unifac_psrk;
 
 std::span<const Table* const> all();
+
+// Trace texts.
+extern const TraceTable frame_trace;
+extern const TraceTable estimate_nrtl;
+extern const TraceTable estimate_uniquac;
+extern const TraceTable estimate_wilson;
+
+std::span<const TraceTable* const> traces();
 
 }  // namespace corvane::msg::catalog

@@ -51,18 +51,32 @@ bool kinds_match(const Form& form, const fortran_format::Format& format) {
   return kinds == format.item_kinds();
 }
 
-std::vector<std::string> render(const Form& form, std::span<const Item> items) {
-  if constexpr (kStopOnBrokenText)
-    if (!items_match(form, items)) broken(form, "items do not match the text's kinds");
+namespace {
+
+std::vector<std::string> write_form(const Form& form, std::span<const Item> items,
+                                    bool check_kinds) {
   try {
     const fortran_format::Format format(form.format);
     if constexpr (kStopOnBrokenText)
-      if (!kinds_match(form, format)) broken(form, "the text takes other items than listed");
+      if (check_kinds && !kinds_match(form, format))
+        broken(form, "the text takes other items than listed");
     return format.write(items);
   } catch (const fortran_format::FormatError& e) {
     if constexpr (kStopOnBrokenText) broken(form, e.what.c_str());
     return {};
   }
+}
+
+}  // namespace
+
+std::vector<std::string> render(const Form& form, std::span<const Item> items) {
+  if constexpr (kStopOnBrokenText)
+    if (!items_match(form, items)) broken(form, "items do not match the text's kinds");
+  return write_form(form, items, true);
+}
+
+std::vector<std::string> render_any(const Form& form, std::span<const Item> items) {
+  return write_form(form, items, false);
 }
 
 int64_t fill_buffer(std::span<const std::string> records) {

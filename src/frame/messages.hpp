@@ -57,12 +57,22 @@ struct Table {
   std::string_view file;
   std::span<const Message> messages;
 };
+// A file's trace texts, as the catalog lists them: the kinds of each form are those of
+// a typical call, a prefix of the format's (or more when it reverts).
+struct TraceTable {
+  std::string_view file;
+  std::span<const Form> forms;
+};
 
 // Records of a form written with the items. A format that does not parse, a format whose
-// items differ from the form's kinds, or items that do not match those kinds, stop the process with one line on standard error in a
-// build that checks preconditions; otherwise the form writes no record. Never throws but
-// for allocation failure.
+// items differ from the form's kinds, or items that do not match those kinds, stop the
+// process with one line on standard error where kStopOnBrokenText; otherwise the form
+// writes no record (items of other kinds write asterisks). Never throws but for allocation
+// failure.
 std::vector<std::string> render(const Form& form, std::span<const Item> items);
+// The same without checking the items against the form's kinds, for trace records, whose
+// items may stop short of the format's or make it revert.
+std::vector<std::string> render_any(const Form& form, std::span<const Item> items);
 // True when the items are of the kinds the form lists.
 bool items_match(const Form& form, std::span<const Item> items);
 // True when the form's kinds are those its format takes in one pass (W, D and A all
