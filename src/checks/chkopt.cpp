@@ -18,7 +18,6 @@ constexpr char kTag[] = "CHKO    PT      ";
 constexpr int64_t kSymmetricForm = 2;  // IFORM of the symmetric form
 constexpr int64_t kBasisUnsymmetric = 1;
 constexpr int64_t kBasisSymmetric = 2;
-constexpr int64_t kLines = 3;
 
 // The basis code of the last call (the host's answer is kept in one cell of the library).
 thread_local int64_t basis_cell = 0;
@@ -105,13 +104,13 @@ void check(int64_t iform, int64_t* ierr, int64_t model) {
                                           false, true, false});
   const msg::Message& fallback = kMessages[symmetric ? kSymmetricFallback : kUnsymmetricFallback];
   if (!messenger.ask(fallback)) return;
+  // Every text is three records.
   if (const msg::Message* text = model_text(symmetric, model); text != nullptr) {
-    msg::fill_buffer(text->long_form, {});
+    messenger.write(msg::render(text->long_form, {}));
   } else {
     const msg::Item items[] = {model};
-    msg::fill_buffer(fallback.long_form, items);
+    messenger.write(msg::render(fallback.long_form, items));
   }
-  HOST_ERROR_PRINT(&kLines);
   *ierr = 1;
 }
 

@@ -238,21 +238,15 @@ class ErrorReporter {
 
   void report(int64_t c, const msg::Message& m) {
     ++count_;
-    host::clear_error_state();
-    static const int64_t zero = 0, one = 1;
-    const int64_t level = m.level;
-    const int64_t number = count_;
-    const int64_t answer =
-        HOST_ERROR_GATE(kTag, &level, &number, iprint_, host::check_gate_word(), &zero, &one,
-                        msg::constant_two_state());
-    if (answer == 0) return;
+    // A messenger per error: each gate call gets a fresh constant state word.
+    msg::Messenger messenger(msg::GateSetup{kTag, iprint_, host::check_gate_word(),
+                                            msg::constant_two_state(), false, true, true});
+    if (!messenger.ask(m.level, count_)) return;
     const std::array<char, 8> w1 = host::chars_of(ids_[2 * (c - 1)]);
     const std::array<char, 8> w2 = host::chars_of(ids_[2 * (c - 1) + 1]);
     const msg::Item items[] = {nset_, std::string_view(w1.data(), 8),
                                std::string_view(w2.data(), 8)};
-    const int64_t records = msg::fill_buffer(count_ == 1 ? m.long_form : m.second(), items);
-    HOST_ERROR_PRINT(&records);
-    host::clear_error_state();
+    messenger.write(msg::render(count_ == 1 ? m.long_form : m.second(), items));
   }
   [[nodiscard]] int64_t count() const { return count_; }
 
