@@ -131,7 +131,7 @@ void substitute(benchmark::State& state, FactorFn factor_fn, SubstituteFn fn) {
   }
 }
 
-namespace kernel = corvane::host::lu_kernel;
+namespace kernel = corvane::host_numerics::lu_kernel;
 
 void BM_FactorGeneric(benchmark::State& state) { factor(state, kernel::factor_generic); }
 void BM_SubstituteGeneric(benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include "corvane/model.hpp"
 #include "corvane/fit.hpp"
 #include "estimate.hpp"
+#include "estimate_output.hpp"
 #include "eval.hpp"
 #include "fit.hpp"
 #include "registry.hpp"
@@ -44,6 +45,7 @@ const char* const kFooter =
 
 int main(int argc, char** argv) {
   using namespace corvane::cli;
+  using namespace corvane::model;
   CLI::App app{"corvane: liquid-phase activity-coefficient models"};
   app.footer(kFooter);
   app.require_subcommand(0, 1);

@@ -15,6 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace corvane::cli;
+  using namespace corvane::model;
   try {
     // The reader's own parser, with its nesting limit, as the tool reads a file.
     const nlohmann::json j =

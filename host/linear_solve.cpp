@@ -14,7 +14,7 @@
 #include "lu_kernel.hpp"
 #include "numerics_lu.hpp"
 
-namespace corvane::host {
+namespace corvane::host_numerics {
 namespace {
 
 using Kernel = bool (*)(double*, std::int64_t, std::int64_t, double*);
@@ -94,7 +94,7 @@ void lu_substitute(const double* lu, std::int64_t n, std::int64_t lda, const dou
   substitute_kernel(lu, n, lda, r.data(), b);
 }
 
-}  // namespace corvane::host
+}  // namespace corvane::host_numerics
 
 // A singular matrix (an exactly zero pivot) or a non-finite factor or solution leaves b as
 // given; A is overwritten either way. n <= 0 or lda < n does nothing.
@@ -108,9 +108,9 @@ extern "C" void HOST_LINEAR_SOLVE(double* a, const int64_t* n, const int64_t* ld
     return;
   }
   if (work != nullptr) {
-    corvane::host::lu_solve(a, order, *lda, b, work);
+    corvane::host_numerics::lu_solve(a, order, *lda, b, work);
   } else {
     std::vector<double> save(static_cast<std::size_t>(order));
-    corvane::host::lu_solve(a, order, *lda, b, save.data());
+    corvane::host_numerics::lu_solve(a, order, *lda, b, save.data());
   }
 }

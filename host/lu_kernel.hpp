@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace corvane::host::lu_kernel {
+namespace corvane::host_numerics::lu_kernel {
 
 // Factorises the n x n column-major A (leading dimension lda >= n) in place, P A = L U with
 // row pivoting, and overwrites b by the solution of A y = b. Returns false, with b as it
@@ -26,6 +26,6 @@ bool factor_avx2(double* a, std::int64_t n, std::int64_t lda, int* rows);
 void substitute_avx2(const double* a, std::int64_t n, std::int64_t lda, const int* rows, double* b);
 #endif
 
-}  // namespace corvane::host::lu_kernel
+}  // namespace corvane::host_numerics::lu_kernel
 
 #endif

@@ -304,7 +304,7 @@ void correction(const Problem& pb, const double* v, double* out) {
   for (int64_t i = 0; i < pb.k; ++i) {
     out[i] = -v[i];
   }
-  corvane::host::lu_substitute(pb.w.lu, pb.k, pb.k, pb.w.rows, out);
+  corvane::host_numerics::lu_substitute(pb.w.lu, pb.k, pb.k, pb.w.rows, out);
 }
 
 // Asks for the Jacobian at the current point (its residuals are known).
@@ -366,7 +366,7 @@ void newton_step(const Problem& pb, int64_t* flag) {
   // to dx first.
   ++s.factorisations;
   ++factorisation_count;
-  if (!corvane::host::lu_factor(w.lu, k, k, w.rows)) {
+  if (!corvane::host_numerics::lu_factor(w.lu, k, k, w.rows)) {
     end(kSingular, flag);
     return;
   }

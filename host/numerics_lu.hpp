@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace corvane::host {
+namespace corvane::host_numerics {
 
 // Solves A y = b by LU factorisation with partial (row) pivoting. A is n x n, column-major
 // with leading dimension lda >= n, and is overwritten by its factors; b (n reals) is
@@ -22,6 +22,6 @@ bool lu_factor(double* a, std::int64_t n, std::int64_t lda, double* rows);
 void lu_substitute(const double* lu, std::int64_t n, std::int64_t lda, const double* rows,
                    double* b);
 
-}  // namespace corvane::host
+}  // namespace corvane::host_numerics
 
 #endif

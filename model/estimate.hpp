@@ -62,9 +62,4 @@ EstimateOutput run_estimate(const EstimateCase& c);
 // by its data point. Empty when every parameter is a number.
 std::vector<std::string> estimate_problems(const EstimateOutput& r);
 
-// Parameters that are not finite print as nan, inf or -inf (text) and as
-// {"non_finite": "nan"} and the like (JSON).
-void print_estimate(std::ostream& out, const EstimateOutput& r);
-nlohmann::json estimate_json(const EstimateOutput& r);
-
 }  // namespace corvane::model

@@ -78,9 +78,3 @@ const ModelAdapter* find_model(const std::string& name);
 std::string model_hint(const std::string& name);
 
 }  // namespace corvane::model
-
-// Adapters written inside namespace corvane::cli (the form the command-line tool's adapters
-// had) see the layer's names.
-namespace corvane::cli {
-using namespace corvane::model;
-}  // namespace corvane::cli

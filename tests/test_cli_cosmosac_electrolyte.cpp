@@ -23,7 +23,7 @@ json example() {
 }
 
 TEST(CliCosmoSacElectrolyte, ExampleMatchesTheRoutineOnTheSameLiquid) {
-  const auto r = corvane::cli::evaluate(corvane::cli::parse_case(example(), "case.json"));
+  const auto r = corvane::model::evaluate(corvane::model::parse_case(example(), "case.json"));
   // The same liquid laid out directly (the example's profiles are those of the fixture,
   // rounded to 4 decimals in the file).
   ct::electrolyte_host(4);
@@ -69,8 +69,8 @@ TEST(CliCosmoSacElectrolyte, BadInputGetsAClearError) {
     r.edit(j);
     std::string error;
     try {
-      (void)corvane::cli::evaluate(corvane::cli::parse_case(j, "case.json"));
-    } catch (const corvane::cli::CaseError& e) {
+      (void)corvane::model::evaluate(corvane::model::parse_case(j, "case.json"));
+    } catch (const corvane::model::CaseError& e) {
       error = e.what();
     }
     EXPECT_NE(error.find(r.message), std::string::npos) << r.what << ": " << error;
@@ -98,8 +98,8 @@ TEST(CliCosmoSacElectrolyte, ALongRangeTermTheHostCannotFormIsAnError) {
     r.edit(j);
     std::string error = "no error";
     try {
-      (void)corvane::cli::evaluate(corvane::cli::parse_case(j, "case.json"));
-    } catch (const corvane::cli::CaseError& e) {
+      (void)corvane::model::evaluate(corvane::model::parse_case(j, "case.json"));
+    } catch (const corvane::model::CaseError& e) {
       error = e.what();
     }
     EXPECT_EQ(error, r.message) << r.what;

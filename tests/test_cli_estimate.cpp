@@ -10,6 +10,7 @@
 
 #include "case.hpp"
 #include "estimate.hpp"
+#include "estimate_output.hpp"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(CliEstimate, HugeDataGiveClampedParametersAndNonFiniteOnesAreProblems) {
   EXPECT_EQ(r.warnings.size(), 2u);
   EXPECT_TRUE(corvane::model::estimate_problems(r).empty());
   std::ostringstream table;
-  corvane::model::print_estimate(table, r);
+  corvane::cli::print_estimate(table, r);
   EXPECT_NE(table.str().find("    300.00    300.00 1.000000e+308 1.000000e+308      30000.0000"
                              "      30000.0000\n"),
             std::string::npos)
@@ -115,10 +116,10 @@ TEST(CliEstimate, HugeDataGiveClampedParametersAndNonFiniteOnesAreProblems) {
             (std::vector<std::string>{"point 1: B12 from CRVN_PCRENB is not finite: nan",
                                       "point 1: B21 from CRVN_PCRENB is not finite: -inf"}));
   std::ostringstream text;
-  corvane::model::print_estimate(text, r);
+  corvane::cli::print_estimate(text, r);
   EXPECT_NE(text.str().find("             nan            -inf\n"), std::string::npos)
       << text.str();
-  const json out = corvane::model::estimate_json(r);
+  const json out = corvane::cli::estimate_json(r);
   EXPECT_EQ(out["points"][0]["B12"], json({{"non_finite", "nan"}}));
   EXPECT_EQ(out["points"][0]["B21"], json({{"non_finite", "-inf"}}));
 }

@@ -10,9 +10,9 @@
 
 namespace {
 
-using corvane::fmt::Format;
-using corvane::fmt::FormatError;
-using corvane::fmt::Item;
+using corvane::fortran_format::Format;
+using corvane::fortran_format::FormatError;
+using corvane::fortran_format::Item;
 using Records = std::vector<std::string>;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -342,11 +342,11 @@ TEST(FormatMessages, ChienNull) {
 }
 
 TEST(FormatHelpers, SingleDescriptors) {
-  EXPECT_EQ(corvane::fmt::edit_i(-7, 3), " -7");
-  EXPECT_EQ(corvane::fmt::edit_f(0.125, 5, 2), " 0.12");
-  EXPECT_EQ(corvane::fmt::edit_e(1e100, 11, 5), "0.10000+101");
-  EXPECT_EQ(corvane::fmt::edit_a("GM20    ", -1), "GM20    ");
-  EXPECT_EQ(corvane::fmt::edit_a("GM20    ", 2), "GM");
+  EXPECT_EQ(corvane::fortran_format::edit_i(-7, 3), " -7");
+  EXPECT_EQ(corvane::fortran_format::edit_f(0.125, 5, 2), " 0.12");
+  EXPECT_EQ(corvane::fortran_format::edit_e(1e100, 11, 5), "0.10000+101");
+  EXPECT_EQ(corvane::fortran_format::edit_a("GM20    ", -1), "GM20    ");
+  EXPECT_EQ(corvane::fortran_format::edit_a("GM20    ", 2), "GM");
 }
 
 TEST(FormatErrors, MalformedFormatsThrow) {

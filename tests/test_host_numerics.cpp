@@ -296,7 +296,7 @@ struct LuKernel {
 };
 
 std::vector<LuKernel> lu_kernels() {
-  namespace k = corvane::host::lu_kernel;
+  namespace k = corvane::host_numerics::lu_kernel;
   std::vector<LuKernel> kernels = {
       {"generic", k::factor_generic, k::substitute_generic, k::factor_solve_generic}};
 #if defined(CORVANE_HOST_LU_AVX2)

@@ -13,11 +13,10 @@
 
 namespace {
 
-using corvane::fmt::Format;
-using corvane::fmt::Item;
+using corvane::fortran_format::Item;
 using corvane::msg::GateSetup;
 using corvane::msg::Messenger;
-using corvane::msg::Text;
+using corvane::msg::Message;
 
 class MessagesTest : public ::testing::Test {
  protected:
@@ -35,11 +34,13 @@ class MessagesTest : public ::testing::Test {
   }
   // Three "missing parameter" messages for components 1..3.
   void send_three(Messenger& m) {
-    static const Format long_form("(' MODEL TEST: PARAMETER CHECK',/,' MISSING PARAMETER FOR',I3)");
-    static const Format short_form("(' MISSING PARAMETER FOR',I3)");
+    static constexpr Message text{
+        1, 7,
+        {"(' MODEL TEST: PARAMETER CHECK',/,' MISSING PARAMETER FOR',I3)", "I"},
+        {"(' MISSING PARAMETER FOR',I3)", "I"}};
     for (int64_t c = 1; c <= 3; ++c) {
       const Item items[] = {c};
-      m.send(1, 7, Text{&long_form, items}, Text{&short_form, items});
+      m.send(text, items);
     }
   }
   int64_t iprint_ = 4;
@@ -126,7 +127,7 @@ TEST_F(MessagesTest, PositiveOnlyGateAndDefaultRule) {
 }
 
 TEST_F(MessagesTest, BufferKeepsTenRecordsOfEightyColumns) {
-  const Format f("(12(A,/))");
+  const corvane::msg::Form f{"(12(A,/))", "AAAAAAAAAAAA"};
   const std::string longline(100, 'x');
   std::vector<Item> items(12, Item(std::string_view(longline)));
   EXPECT_EQ(corvane::msg::fill_buffer(f, items), 10);

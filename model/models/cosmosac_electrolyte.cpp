@@ -14,7 +14,7 @@
 #include "corvane/reference_host.h"
 #include "registry.hpp"
 
-namespace corvane::cli {
+namespace corvane::model {
 namespace {
 
 constexpr int64_t kPoints = 51;
@@ -96,4 +96,4 @@ const Register reg({"cosmosac-electrolyte", "CRVN_ECOSMO",
                     run});
 
 }  // namespace
-}  // namespace corvane::cli
+}  // namespace corvane::model

@@ -21,7 +21,7 @@
 #include "corvane/reference_host.h"
 #include "registry.hpp"
 
-namespace corvane::cli {
+namespace corvane::model {
 namespace {
 
 constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
@@ -220,4 +220,4 @@ const Register aqueous(
      run_aqueous});
 
 }  // namespace
-}  // namespace corvane::cli
+}  // namespace corvane::model

@@ -26,9 +26,9 @@
 
 #include "corvane/corvane.h"
 #include "frame/composition.hpp"
-#include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 
@@ -54,48 +54,57 @@ constexpr double kExpLimit = 700.0;                 // largest exponent of tau
 constexpr double kTauCap = 1.0142320547350045e304;  // tau at or beyond the limit
 constexpr double kHalfZ = 5.0;                      // half the coordination number
 
-// Message texts: long form (header naming the model, then the short form) and short form.
-const fmt::Format& format(int which) {
-  static const fmt::Format formats[] = {
-      // 1: GMUQR missing
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS MISSING ','PARAMETERS:',/,"
-                  "6X,'GMUQR (DATA SET ',I3,') MISSING FOR COMPONENT ',2A4)"),
-      fmt::Format("(6X,'GMUQR (DATA SET ',I3,') MISSING FOR COMPONENT ',2A4)"),
-      // 2: GMUQR zero
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS UNACCEPTABLE ','INPUT "
-                  "PARAMETERS:',/,6X,'GMUQR (DATA SET ',I3,') FOR COMPONENT ',A1,2A4,A1,"
-                  "'EQUALS 0D0',/,6X,'ZERO INPUT VALUE NOT ALLOWED AS MOLECULAR VOLUME',"
-                  "'PARAMETER')"),
-      fmt::Format("(6X,'GMUQR (DATA SET ',I3,') FOR COMPONENT ',A1,2A4,A1,'EQUALS 0D0',/,"
-                  "6X,'ZERO INPUT VALUE NOT ALLOWED AS MOLECULAR VOLUME','PARAMETER')"),
-      // 3: GMUQQ missing
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS MISSING ','PARAMETERS:',/,"
-                  "6X,'GMUQQ (DATA SET ',I3,') MISSING FOR COMPONENT ',2A4)"),
-      fmt::Format("(6X,'GMUQQ (DATA SET ',I3,') MISSING FOR COMPONENT ',2A4)"),
-      // 4: GMUQQ zero
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS UNACCEPTABLE ','INPUT "
-                  "PARAMETERS:',/,6X,'GMUQQ (DATA SET ',I3,') FOR COMPONENT ',A1,2A4,A1,"
-                  "'EQUALS 0D0',/,6X,'ZERO INPUT VALUE NOT ALLOWED AS MOLECULAR SURFACE',"
-                  "'AREA PARAMETER')"),
-      fmt::Format("(6X,'GMUQQ (DATA SET ',I3,') FOR COMPONENT ',A1,2A4,A1,'EQUALS 0D0',/,"
-                  "6X,'ZERO INPUT VALUE NOT ALLOWED AS MOLECULAR SURFACE','AREA PARAMETER')"),
-      // 5: GMUQQ1 missing
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS MISSING ','PARAMETERS:',/,"
-                  "6X,'GMUQQ1 AND ITS DEFAULT GMUQQ (DATA SET ',I3,') ','MISSING FOR "
-                  "COMPONENT ',2A4)"),
-      fmt::Format("(6X,'GMUQQ1 AND ITS DEFAULT GMUQQ (DATA SET ',I3,') ','MISSING FOR "
-                  "COMPONENT ',2A4)"),
-      // 6: tau equal to zero (one form)
-      fmt::Format("(6X,'TAUIJ IN ACTIVITY COEFFICIENT MODEL GMUQUAC IS ','EQUAL TO ZERO',/,"
-                  "6X,'FOR (DATA SET ',I3,') COMPONENTS ',A1,2A4,A1,' AND ',A1,2A4,A1,' AT ',/,"
-                  "6X,'TEMPERTURE = ',F8.2,' K.  PLEASE CHECK YOUR UNIQ ','PARAMETERS.')"),
-  };
-  return formats[which];
-}
-
-// Message number m (1..6): its long and short formats.
-const fmt::Format& long_form(int m) { return format(2 * (m - 1)); }
-const fmt::Format& short_form(int m) { return m == 6 ? format(10) : format(2 * (m - 1) + 1); }
+// Messages 1..5 (long form: a header naming the model, then the short form) in the order
+// the check reports them, with their gate numbers, and message 6, of one form.
+constexpr msg::Message kMessages[] = {
+    // 1: GMUQR missing
+    {1, 1,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS MISSING ','PARAMETERS:',/,"
+      "6X,'GMUQR (DATA SET ',I3,') MISSING FOR COMPONENT ',2A4)",
+      "IWW"},
+     {"(6X,'GMUQR (DATA SET ',I3,') MISSING FOR COMPONENT ',2A4)", "IWW"}},
+    // 2: GMUQR zero
+    {1, 4,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS UNACCEPTABLE ','INPUT "
+      "PARAMETERS:',/,6X,'GMUQR (DATA SET ',I3,') FOR COMPONENT ',A1,2A4,A1,"
+      "'EQUALS 0D0',/,6X,'ZERO INPUT VALUE NOT ALLOWED AS MOLECULAR VOLUME',"
+      "'PARAMETER')",
+      "IDWWD"},
+     {"(6X,'GMUQR (DATA SET ',I3,') FOR COMPONENT ',A1,2A4,A1,'EQUALS 0D0',/,"
+      "6X,'ZERO INPUT VALUE NOT ALLOWED AS MOLECULAR VOLUME','PARAMETER')",
+      "IDWWD"}},
+    // 3: GMUQQ missing
+    {1, 2,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS MISSING ','PARAMETERS:',/,"
+      "6X,'GMUQQ (DATA SET ',I3,') MISSING FOR COMPONENT ',2A4)",
+      "IWW"},
+     {"(6X,'GMUQQ (DATA SET ',I3,') MISSING FOR COMPONENT ',2A4)", "IWW"}},
+    // 4: GMUQQ zero
+    {1, 5,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS UNACCEPTABLE ','INPUT "
+      "PARAMETERS:',/,6X,'GMUQQ (DATA SET ',I3,') FOR COMPONENT ',A1,2A4,A1,"
+      "'EQUALS 0D0',/,6X,'ZERO INPUT VALUE NOT ALLOWED AS MOLECULAR SURFACE',"
+      "'AREA PARAMETER')",
+      "IDWWD"},
+     {"(6X,'GMUQQ (DATA SET ',I3,') FOR COMPONENT ',A1,2A4,A1,'EQUALS 0D0',/,"
+      "6X,'ZERO INPUT VALUE NOT ALLOWED AS MOLECULAR SURFACE','AREA PARAMETER')",
+      "IDWWD"}},
+    // 5: GMUQQ1 missing
+    {1, 3,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL GMUQUAC HAS MISSING ','PARAMETERS:',/,"
+      "6X,'GMUQQ1 AND ITS DEFAULT GMUQQ (DATA SET ',I3,') ','MISSING FOR "
+      "COMPONENT ',2A4)",
+      "IWW"},
+     {"(6X,'GMUQQ1 AND ITS DEFAULT GMUQQ (DATA SET ',I3,') ','MISSING FOR "
+      "COMPONENT ',2A4)",
+      "IWW"}},
+    // 6: tau equal to zero (one form)
+    {2, 6,
+     {"(6X,'TAUIJ IN ACTIVITY COEFFICIENT MODEL GMUQUAC IS ','EQUAL TO ZERO',/,"
+      "6X,'FOR (DATA SET ',I3,') COMPONENTS ',A1,2A4,A1,' AND ',A1,2A4,A1,' AT ',/,"
+      "6X,'TEMPERTURE = ',F8.2,' K.  PLEASE CHECK YOUR UNIQ ','PARAMETERS.')",
+      "IDWWDDWWDF"}},
+};
 
 struct Args {
   const frame::Frame& f;
@@ -125,15 +134,13 @@ struct Args {
 // Messages 1..5 for component c: NSET and the identifier; the zero-value messages 2 and 4
 // put the delimiter around the identifier.
 void report(msg::Messenger& m, const Args& a, int number, int64_t c) {
-  static constexpr int64_t kNumber[] = {0, 1, 4, 2, 5, 3};  // gate number of messages 1..5
   const std::string_view d = host::delimiter();
   const bool delimited = number == 2 || number == 4;
-  const fmt::Item plain[] = {a.nset, a.id_word(c, 0), a.id_word(c, 1)};
-  const fmt::Item framed[] = {a.nset, d, a.id_word(c, 0), a.id_word(c, 1), d};
-  const std::span<const fmt::Item> items =
-      delimited ? std::span<const fmt::Item>(framed) : std::span<const fmt::Item>(plain);
-  m.send(1, kNumber[number], msg::Text{&long_form(number), items},
-         msg::Text{&short_form(number), items});
+  const msg::Item plain[] = {a.nset, a.id_word(c, 0), a.id_word(c, 1)};
+  const msg::Item framed[] = {a.nset, d, a.id_word(c, 0), a.id_word(c, 1), d};
+  const std::span<const msg::Item> items =
+      delimited ? std::span<const msg::Item>(framed) : std::span<const msg::Item>(plain);
+  m.send(kMessages[number - 1], items);
 }
 
 struct Sums {
@@ -186,10 +193,9 @@ Sums check_and_sum(const Args& a, msg::Messenger& m) {
 // the row component cj (each between delimiters) and T.
 void report_zero_tau(msg::Messenger& m, const Args& a, int64_t cj, int64_t ck) {
   const std::string_view d = host::delimiter();
-  const fmt::Item items[] = {a.nset, d,    a.id_word(ck, 0), a.id_word(ck, 1),
-                             d,      d,    a.id_word(cj, 0), a.id_word(cj, 1),
-                             d,      a.f.t};
-  m.send(2, 6, msg::Text{&short_form(6), items});
+  const msg::Item items[] = {a.nset, d, a.id_word(ck, 0), a.id_word(ck, 1), d,
+                             d,      a.id_word(cj, 0), a.id_word(cj, 1), d, a.f.t};
+  m.send(kMessages[5], items);
 }
 
 // Step 2: tau of every listed pair (column by column), S and the sum t. `lntau` receives ln
@@ -323,6 +329,10 @@ struct PairRow {
 
 }  // namespace
 }  // namespace corvane::binary
+
+namespace corvane::msg::catalog {
+const Table binary_uniquac{"binary/uniquac.cpp", binary::kMessages};
+}  // namespace corvane::msg::catalog
 
 extern "C" CORVANE_API void CRVN_GM06(CRVN_FRAME_ARGS, const int64_t* KCAL, const int64_t* NSET,
                                       const int64_t* IPRINT, double* GMUQR, double* GMUQQ,

@@ -20,9 +20,9 @@
 
 #include "corvane/corvane.h"
 #include "frame/composition.hpp"
-#include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 #include "frame/trace.hpp"
@@ -33,25 +33,19 @@ namespace {
 constexpr frame::CalcRule kRule = frame::kCommonRule;
 constexpr char kTag[] = "GM23            ";
 
-// Messages.
-constexpr int64_t kManyLevel = 2, kManyNumber = 1;
-constexpr int64_t kNoneLevel = 3, kNoneNumber = 2;
-const fmt::Format& many_solvents_format() {
-  static const fmt::Format f(
-      "(6X,'THE WAGNER INTERACTION PARAMETER MODEL (GMWIP) ','ALLOWS ONLY ONE SOLVENT',/,6X,"
-      "'THESE COMPONENT(S) WERE SPECIFIED AS SOLVENT ','(GMWIPS=1)')");
-  return f;
-}
-const fmt::Format& solvent_id_format() {
-  static const fmt::Format f("(10X,2A4)");
-  return f;
-}
-const fmt::Format& no_solvent_format() {
-  static const fmt::Format f(
-      "(6X,'THE WAGNER INTERACTION PARAMETER MODEL (GMWIP) ','REQUIRES ONE SOLVENT',/,6X,"
-      "'SPECIFY THE SOLVENT COMPONENT BY SETTING GMWIPS=1')");
-  return f;
-}
+// Messages: more than one solvent (a text, then one record per flagged solvent) and none.
+enum : std::size_t { kManySolvents, kSolventLine, kNoSolvent };
+constexpr msg::Message kMessages[] = {
+    {2, 1,
+     {"(6X,'THE WAGNER INTERACTION PARAMETER MODEL (GMWIP) ','ALLOWS ONLY ONE SOLVENT',/,6X,"
+      "'THESE COMPONENT(S) WERE SPECIFIED AS SOLVENT ','(GMWIPS=1)')",
+      ""}},
+    {2, 1, {"(10X,2A4)", "WW"}},
+    {3, 2,
+     {"(6X,'THE WAGNER INTERACTION PARAMETER MODEL (GMWIP) ','REQUIRES ONE SOLVENT',/,6X,"
+      "'SPECIFY THE SOLVENT COMPONENT BY SETTING GMWIPS=1')",
+      ""}},
+};
 // The two text records leave room for this many identifier records in the 10-record
 // message buffer; further flagged solvents are not listed.
 constexpr std::size_t kMaxListed = msg::kRecords - 2;
@@ -70,18 +64,17 @@ void report_solvents(const std::vector<int64_t>& flagged, const int64_t* iprint,
                     .state = msg::constant_two_state(),
                     .positive_only = true});
   if (flagged.empty()) {
-    m.send(kNoneLevel, kNoneNumber, msg::Text{&no_solvent_format(), {}});
+    m.send(kMessages[kNoSolvent]);
     return;
   }
-  if (!m.ask(kManyLevel, kManyNumber)) return;
-  std::vector<std::string> records = many_solvents_format().write({});
+  if (!m.ask(kMessages[kManySolvents])) return;
+  std::vector<std::string> records = msg::render(kMessages[kManySolvents].long_form, {});
   for (std::size_t k = 0; k < flagged.size() && k < kMaxListed; ++k) {
-    const fmt::Item items[] = {id_half(ids, flagged[k], 0), id_half(ids, flagged[k], 1)};
-    for (std::string& r : solvent_id_format().write(items)) records.push_back(std::move(r));
+    const msg::Item items[] = {id_half(ids, flagged[k], 0), id_half(ids, flagged[k], 1)};
+    for (std::string& r : msg::render(kMessages[kSolventLine].long_form, items))
+      records.push_back(std::move(r));
   }
-  const int64_t n = msg::fill_buffer(records);
-  HOST_ERROR_PRINT(&n);
-  host::clear_error_state();
+  m.write(records);
 }
 
 struct Args {
@@ -206,6 +199,10 @@ void gm23(const frame::Frame& f, const Args& a, const frame::CompositionDerivati
 
 }  // namespace
 }  // namespace corvane::binary
+
+namespace corvane::msg::catalog {
+const Table binary_wagner{"binary/wagner.cpp", binary::kMessages};
+}  // namespace corvane::msg::catalog
 
 extern "C" CORVANE_API void CRVN_GM23(CRVN_FRAME_ARGS, const void* /*UNUSED9*/, const int64_t* KCAL,
                                       const void* /*UNUSED11*/, const int64_t* IPRINT,

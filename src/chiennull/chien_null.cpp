@@ -38,6 +38,7 @@
 #include "frame/composition.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 
@@ -92,26 +93,34 @@ std::string_view id_word(const int64_t* ids, int64_t c, int64_t w) {
   return std::string_view(reinterpret_cast<const char*>(&ids[2 * (c - 1) + w]), 8);
 }
 
+// Messages: a sub-model flag that differs between the two orders of a pair, and NRTL
+// parameters the NRTL sub-model does not read.
+enum : std::size_t { kNotSymmetric, kNrtlExtra };
+constexpr msg::Message kMessages[] = {
+    {3, 1,
+     {"(6X,'CHIEN-NULL SUB-MODEL SELECTION FLAG (ICHNUL) FOR ','COMPONENTS ',/,6X,A1,2A4,"
+      "A1,'-',A1,2A4,A1,' IS NOT SYMMETRIC; ','VALUE USED = ',I5)",
+      "DWWDDWWDI"}},
+    {1, 2,
+     {"(6X,'NRTL PARAMETERS FOR COMPONENTS',1X,A1,2A4,A1,'-',A1,2A4,A1,/,6X,'HAVE NON-ZERO "
+      "FIFTH AND SIXTH ELEMENTS.',' THE CHIEN-NULL NRTL SUB-MODEL',/,6X,'CAN ONLY ACCEPT',' "
+      "NON-ZERO VALUES FOR THE FIRST FOUR VECTOR ELEMENTS.')",
+      "DWWDDWWD"}},
+};
+
 void symmetry_message(msg::Messenger& m, const Params& p, int64_t ci, int64_t cj,
                       int64_t code) {
-  static const fmt::Format format(
-      "(6X,'CHIEN-NULL SUB-MODEL SELECTION FLAG (ICHNUL) FOR ','COMPONENTS ',/,6X,A1,2A4,"
-      "A1,'-',A1,2A4,A1,' IS NOT SYMMETRIC; ','VALUE USED = ',I5)");
   const std::string_view d = host::delimiter();
-  const fmt::Item items[] = {d, id_word(p.ids, ci, 0), id_word(p.ids, ci, 1), d,
+  const msg::Item items[] = {d, id_word(p.ids, ci, 0), id_word(p.ids, ci, 1), d,
                              d, id_word(p.ids, cj, 0), id_word(p.ids, cj, 1), d, code};
-  m.send(3, 1, msg::Text{&format, items});
+  m.send(kMessages[kNotSymmetric], items);
 }
 
 void nrtl_message(msg::Messenger& m, const Params& p, int64_t ci, int64_t cj) {
-  static const fmt::Format format(
-      "(6X,'NRTL PARAMETERS FOR COMPONENTS',1X,A1,2A4,A1,'-',A1,2A4,A1,/,6X,'HAVE NON-ZERO "
-      "FIFTH AND SIXTH ELEMENTS.',' THE CHIEN-NULL NRTL SUB-MODEL',/,6X,'CAN ONLY ACCEPT',' "
-      "NON-ZERO VALUES FOR THE FIRST FOUR VECTOR ELEMENTS.')");
   const std::string_view d = host::delimiter();
-  const fmt::Item items[] = {d, id_word(p.ids, ci, 0), id_word(p.ids, ci, 1), d,
+  const msg::Item items[] = {d, id_word(p.ids, ci, 0), id_word(p.ids, ci, 1), d,
                              d, id_word(p.ids, cj, 0), id_word(p.ids, cj, 1), d};
-  m.send(1, 2, msg::Text{&format, items});
+  m.send(kMessages[kNrtlExtra], items);
 }
 
 // Sub-model code of the pair (ci, cj) = (IDX(p), IDX(q)), p > q, and its eight values.
@@ -476,6 +485,10 @@ double pair_matrix_value(const Work& wk, int64_t r, int64_t c) {
 
 }  // namespace
 }  // namespace corvane::chiennull
+
+namespace corvane::msg::catalog {
+const Table chiennull_chien_null{"chiennull/chien_null.cpp", chiennull::kMessages};
+}  // namespace corvane::msg::catalog
 
 extern "C" CORVANE_API void CRVN_GM24(
     CRVN_FRAME_ARGS, double* CNWORK, const int64_t* KCAL, const void* /*UNUSED11*/,

@@ -29,9 +29,9 @@
 #include "corvane/host.h"
 #include "cosmosac/segment_solver.hpp"
 #include "frame/composition.hpp"
-#include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 
@@ -213,27 +213,21 @@ void model(double t, const double* x, int64_t n, const int64_t* idx, int64_t kca
 
 constexpr char kTag[] = "CSMO    SG      ";
 
-const fmt::Format& volume_long() {
-  static const fmt::Format f(
-      "(6X,'COSMO-SAC MODEL COSMOSAC HAS MISSING ','PARAMETERS:',/,6X,'CSACVL (DATA SET ',"
-      "I3,') ','MISSING FOR COMPONENT ',2A4)");
-  return f;
-}
-const fmt::Format& volume_short() {
-  static const fmt::Format f("(6X,'CSACVL (DATA SET ',I3,') ','MISSING FOR COMPONENT ',2A4)");
-  return f;
-}
-const fmt::Format& profile_long() {
-  static const fmt::Format f(
-      "(6X,'COSMO-SAC MODEL COSMOSAC HAS MISSING ','PARAMETERS:',/,6X,'SIGMA PROFILE (DATA "
-      "SET ',I3,') ','MISSING FOR COMPONENT ',2A4)");
-  return f;
-}
-const fmt::Format& profile_short() {
-  static const fmt::Format f(
-      "(6X,'SIGMA PROFILE (DATA SET ',I3,') ','MISSING FOR COMPONENT ',2A4)");
-  return f;
-}
+// Messages: a missing molar volume and a missing sigma profile. Their gate number is the
+// count of errors found so far (see ErrorReporter), not a number of their own.
+enum : std::size_t { kVolumeMissing, kProfileMissing };
+constexpr msg::Message kMessages[] = {
+    {0, 0,
+     {"(6X,'COSMO-SAC MODEL COSMOSAC HAS MISSING ','PARAMETERS:',/,6X,'CSACVL (DATA SET ',"
+      "I3,') ','MISSING FOR COMPONENT ',2A4)",
+      "IWW"},
+     {"(6X,'CSACVL (DATA SET ',I3,') ','MISSING FOR COMPONENT ',2A4)", "IWW"}},
+    {0, 0,
+     {"(6X,'COSMO-SAC MODEL COSMOSAC HAS MISSING ','PARAMETERS:',/,6X,'SIGMA PROFILE (DATA "
+      "SET ',I3,') ','MISSING FOR COMPONENT ',2A4)",
+      "IWW"},
+     {"(6X,'SIGMA PROFILE (DATA SET ',I3,') ','MISSING FOR COMPONENT ',2A4)", "IWW"}},
+};
 
 // Counts every error found; the first error of the call (count 1) gets the long form
 // whether or not the gate lets it through, and the count is the message number.
@@ -242,22 +236,17 @@ class ErrorReporter {
   ErrorReporter(const int64_t* iprint, int64_t nset, const int64_t* ids)
       : iprint_(iprint), nset_(nset), ids_(ids) {}
 
-  void report(int64_t c, const fmt::Format& long_form, const fmt::Format& short_form) {
+  void report(int64_t c, const msg::Message& m) {
     ++count_;
-    host::clear_error_state();
-    static const int64_t level = 0, zero = 0, one = 1;
-    const int64_t number = count_;
-    const int64_t answer =
-        HOST_ERROR_GATE(kTag, &level, &number, iprint_, host::check_gate_word(), &zero, &one,
-                        msg::constant_two_state());
-    if (answer == 0) return;
+    // A messenger per error: each gate call gets a fresh constant state word.
+    msg::Messenger messenger(msg::GateSetup{kTag, iprint_, host::check_gate_word(),
+                                            msg::constant_two_state(), false, true, true});
+    if (!messenger.ask(m.level, count_)) return;
     const std::array<char, 8> w1 = host::chars_of(ids_[2 * (c - 1)]);
     const std::array<char, 8> w2 = host::chars_of(ids_[2 * (c - 1) + 1]);
-    const fmt::Item items[] = {nset_, std::string_view(w1.data(), 8),
+    const msg::Item items[] = {nset_, std::string_view(w1.data(), 8),
                                std::string_view(w2.data(), 8)};
-    const int64_t records = msg::fill_buffer(count_ == 1 ? long_form : short_form, items);
-    HOST_ERROR_PRINT(&records);
-    host::clear_error_state();
+    messenger.write(msg::render(count_ == 1 ? m.long_form : m.second(), items));
   }
   [[nodiscard]] int64_t count() const { return count_; }
 
@@ -270,6 +259,10 @@ class ErrorReporter {
 
 }  // namespace
 }  // namespace corvane::cosmosac
+
+namespace corvane::msg::catalog {
+const Table cosmosac_cosmosac{"cosmosac/cosmosac.cpp", cosmosac::kMessages};
+}  // namespace corvane::msg::catalog
 
 extern "C" CORVANE_API void CRVN_GMCSAC(const double* T, const double* X, const int64_t* N,
                                         const int64_t* IDX, const int64_t* KCAL,
@@ -306,10 +299,10 @@ extern "C" CORVANE_API void CRVN_CSMOSG(
       const int64_t c = IDX[i - 1];
       const double v = CSACVL[c - 1];
       if (v <= 0.0 || v >= rmiss)
-        errors.report(c, cosmosac::volume_long(), cosmosac::volume_short());
+        errors.report(c, cosmosac::kMessages[cosmosac::kVolumeMissing]);
       for (int64_t j = 1; j <= *NSG; ++j)
         if (std::abs(profile(j, c)) >= rmiss)
-          errors.report(c, cosmosac::profile_long(), cosmosac::profile_short());
+          errors.report(c, cosmosac::kMessages[cosmosac::kProfileMissing]);
     }
     if (errors.count() > 0) {
       *IERR = 1;

@@ -68,9 +68,9 @@
 #include "corvane/host.h"
 #include "cosmosac/segment_solver.hpp"
 #include "frame/composition.hpp"
-#include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 
@@ -918,18 +918,19 @@ void ecosmo(const EcosmoArgs& a, const frame::CompositionDerivatives& dn) {
 
 constexpr char kTagM2[] = "ESOS    M2      ";
 
-const fmt::Format& water_missing() {
-  static const fmt::Format f(
-      "(6X,'WATER MUST BE PRESENT FOR USING INFINITE DILUTION',/,6X,'AQUEOUS SOLUTION IN "
-      "COSMOSAC')");
-  return f;
-}
-const fmt::Format& no_solvent() {
-  static const fmt::Format f(
-      "(6X,'LONG-RANGE ION TERM NOT AVAILABLE: THE HOST GAVE NO',/,6X,'SOLVENT PROPERTIES FOR "
-      "IT IN COSMOSAC')");
-  return f;
-}
+// Messages of CRVN_ECOSM2: no water for the infinite-dilution reference, and no solvent
+// properties for the long-range term.
+enum : std::size_t { kWaterMissing, kNoSolvent };
+constexpr msg::Message kMessages[] = {
+    {0, 1,
+     {"(6X,'WATER MUST BE PRESENT FOR USING INFINITE DILUTION',/,6X,'AQUEOUS SOLUTION IN "
+      "COSMOSAC')",
+      ""}},
+    {0, 2,
+     {"(6X,'LONG-RANGE ION TERM NOT AVAILABLE: THE HOST GAVE NO',/,6X,'SOLVENT PROPERTIES FOR "
+      "IT IN COSMOSAC')",
+      ""}},
+};
 
 // The entry's messages: the state word cleared before the gate and after a message.
 msg::Messenger messenger(const int64_t* iprint) {
@@ -966,7 +967,7 @@ void ecosm2(const Ecosm2Args& a, const frame::CompositionDerivatives& dn) {
   cs.handle = 0;
   const int64_t iwater = water_position(n, a.idx, a.iopt);
   if (a.water_switch != 0 && iwater == 0 && *a.iopt != 1 && *a.iopt != 2) {
-    messenger(a.iprint).send(0, 1, msg::Text{&water_missing(), {}});
+    messenger(a.iprint).send(kMessages[kWaterMissing]);
     return;
   }
   const Work w{a.work, n};
@@ -979,7 +980,7 @@ void ecosm2(const Ecosm2Args& a, const frame::CompositionDerivatives& dn) {
   if (lr_on) {
     const LongRangeCall call{n, a.idx, a.charge, iwater, &w, a.iopt, &a.host, &cs.handle};
     if (!long_range_term(call, a.t, sel.values, sel.derivatives, cs)) {
-      messenger(a.iprint).send(0, 2, msg::Text{&no_solvent(), {}});
+      messenger(a.iprint).send(kMessages[kNoSolvent]);
       release_handle(cs);
       return;
     }
@@ -1003,6 +1004,10 @@ void ecosm2(const Ecosm2Args& a, const frame::CompositionDerivatives& dn) {
 
 }  // namespace
 }  // namespace corvane::cosmosac
+
+namespace corvane::msg::catalog {
+const Table cosmosac_electrolyte{"cosmosac/electrolyte.cpp", cosmosac::kMessages};
+}  // namespace corvane::msg::catalog
 
 extern "C" CORVANE_API void CRVN_CHKIONS(const int64_t* N, const int64_t* IDX, const double* X,
                                          const void* /*UNUSED4*/, const double* CHARGE,

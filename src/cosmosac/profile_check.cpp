@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "corvane/corvane.h"
-#include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 
@@ -32,73 +32,64 @@ constexpr int64_t kDetected = 102;                 // layout word stored for a d
 
 // ---- Message texts ------------------------------------------------------------------------
 
-struct TwoForms {
-  fmt::Format long_form, short_form;
-};
+// The closing summary both routines write after their other messages.
+constexpr std::string_view kSummaryVolume =
+    "(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS.')";
 
-const TwoForms& volume_text() {
-  static const TwoForms t{
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETER:',/,/,"
-                  "6X,'CSACVL ','MISSING FOR ',2A4)"),
-      fmt::Format("(6X,'CSACVL ','MISSING FOR ',2A4)")};
-  return t;
-}
-const TwoForms& profile_text() {
-  static const TwoForms t{
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
-                  "6X,'SIGMA PROFILE OR ELEMENTS MISSING FOR ',2A4)"),
-      fmt::Format("(6X,'SIGMA PROFILE OR ELEMENTS MISSING FOR ',2A4)")};
-  return t;
-}
-const fmt::Format& summary_volume_text() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS.')");
-  return f;
-}
-const fmt::Format& summary_layout_text() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,6X,'SIGMA "
+enum : std::size_t {
+  kVolume, kProfile, kSummary, kSummaryLayout,         // CRVN_SGPRF1
+  kNoSet, kBadSet, kNoPairSet, kBadPairSet, kPairSummary  // CRVN_SGPRF2 (kVolume too)
+};
+constexpr msg::Message kMessages[] = {
+    {2, 1,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETER:',/,/,"
+      "6X,'CSACVL ','MISSING FOR ',2A4)",
+      "WW"},
+     {"(6X,'CSACVL ','MISSING FOR ',2A4)", "WW"}},
+    {2, 2,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
+      "6X,'SIGMA PROFILE OR ELEMENTS MISSING FOR ',2A4)",
+      "WW"},
+     {"(6X,'SIGMA PROFILE OR ELEMENTS MISSING FOR ',2A4)", "WW"}},
+    {0, 3, {kSummaryVolume, ""}},
+    {0, 3,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,6X,'SIGMA "
       "PROFILE MUST BE ENTERED IN A FORM OF 51 ','ELEMENTS OR ',/,6X,'61 ELEMENTS OR 71 "
       "ELEMENTS OR 81 ELEMENTS. ','THE FIRST',/,6X,'ELEMENT MUST BE ENTERED IN THE FIRST "
-      "ROW',' FOR SGPRF1.')");
-  return f;
-}
-const TwoForms& no_set_text() {
-  static const TwoForms t{
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
-                  "6X,'SIGMA PROFILE MISSING FOR ',2A4)"),
-      fmt::Format("(6X,'SIGMA PROFILE MISSING FOR ',2A4)")};
-  return t;
-}
-const TwoForms& bad_set_text() {
-  static const TwoForms t{
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
-                  "6X,'SIGMA PROFILE ELEMENTS MISSING FOR ',2A4,/,6X,'SIGMA PROFILE MUST BE "
-                  "ENTERED IN A FORM OF 51 ','ELEMENTS OR ',/,6X,'61 ELEMENTS OR 71 ELEMENTS "
-                  "OR 81 ELEMENTS. ')"),
-      fmt::Format("(6X,'SIGMA PROFILE ELEMENTS MISSING FOR ',2A4,/,6X,'SIGMA PROFILE MUST BE "
-                  "ENTERED IN A FORM OF 51 ','ELEMENTS OR ',/,6X,'61 ELEMENTS OR 71 ELEMENTS "
-                  "OR 81 ELEMENTS. ')")};
-  return t;
-}
-const TwoForms& no_pair_set_text() {
-  static const TwoForms t{
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
-                  "6X,'SIGMA PROFILE MISSING FOR (',2A4,',',2A4,')')"),
-      fmt::Format("(6X,'SIGMA PROFILE MISSING FOR (',2A4,',',2A4,')')")};
-  return t;
-}
-const TwoForms& bad_pair_set_text() {
-  static const TwoForms t{
-      fmt::Format("(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
-                  "6X,'SIGMA PROFILE ELEMENTS MISSING FOR (',2A4,',',2A4,')',/,6X,'SIGMA "
-                  "PROFILE MUST BE ENTERED IN A FORM OF 51 ','ELEMENTS OR ',/,6X,'61 ELEMENTS "
-                  "OR 71 ELEMENTS OR 81 ELEMENTS. ')"),
-      fmt::Format("(6X,'SIGMA PROFILE ELEMENTS MISSING FOR (',2A4,',',2A4,')',/,6X,'SIGMA "
-                  "PROFILE MUST BE ENTERED IN A FORM OF 51 ','ELEMENTS OR ',/,6X,'61 ELEMENTS "
-                  "OR 71 ELEMENTS OR 81 ELEMENTS. ')")};
-  return t;
-}
+      "ROW',' FOR SGPRF1.')",
+      ""}},
+    {2, 2,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
+      "6X,'SIGMA PROFILE MISSING FOR ',2A4)",
+      "WW"},
+     {"(6X,'SIGMA PROFILE MISSING FOR ',2A4)", "WW"}},
+    {2, 3,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
+      "6X,'SIGMA PROFILE ELEMENTS MISSING FOR ',2A4,/,6X,'SIGMA PROFILE MUST BE "
+      "ENTERED IN A FORM OF 51 ','ELEMENTS OR ',/,6X,'61 ELEMENTS OR 71 ELEMENTS "
+      "OR 81 ELEMENTS. ')",
+      "WW"},
+     {"(6X,'SIGMA PROFILE ELEMENTS MISSING FOR ',2A4,/,6X,'SIGMA PROFILE MUST BE "
+      "ENTERED IN A FORM OF 51 ','ELEMENTS OR ',/,6X,'61 ELEMENTS OR 71 ELEMENTS "
+      "OR 81 ELEMENTS. ')",
+      "WW"}},
+    {2, 3,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
+      "6X,'SIGMA PROFILE MISSING FOR (',2A4,',',2A4,')')",
+      "WWWW"},
+     {"(6X,'SIGMA PROFILE MISSING FOR (',2A4,',',2A4,')')", "WWWW"}},
+    {2, 4,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL COSMO-SAC HAS MISSING ','PARAMETERS:',/,/,"
+      "6X,'SIGMA PROFILE ELEMENTS MISSING FOR (',2A4,',',2A4,')',/,6X,'SIGMA "
+      "PROFILE MUST BE ENTERED IN A FORM OF 51 ','ELEMENTS OR ',/,6X,'61 ELEMENTS "
+      "OR 71 ELEMENTS OR 81 ELEMENTS. ')",
+      "WWWW"},
+     {"(6X,'SIGMA PROFILE ELEMENTS MISSING FOR (',2A4,',',2A4,')',/,6X,'SIGMA "
+      "PROFILE MUST BE ENTERED IN A FORM OF 51 ','ELEMENTS OR ',/,6X,'61 ELEMENTS "
+      "OR 71 ELEMENTS OR 81 ELEMENTS. ')",
+      "WWWW"}},
+    {0, 6, {kSummaryVolume, ""}},
+};
 
 // One call's messages: the protocol with the checks' gate arguments.
 class Reporter {
@@ -108,27 +99,29 @@ class Reporter {
                           host::error_state_word()}) {}
 
   // A message about global component c; true when it was written.
-  bool component(int64_t level, int64_t number, const TwoForms& text, int64_t c) {
-    if (!m_.ask(level, number)) return false;
+  bool component(std::size_t which, int64_t c) {
+    const msg::Message& m = kMessages[which];
+    if (!m_.ask(m)) return false;
     const host::ComponentId id = host::component_id(c);
-    const std::array<fmt::Item, 2> items{id.half(0), id.half(1)};
-    m_.write(msg::Text{&text.long_form, items}, msg::Text{&text.short_form, items});
+    const std::array<msg::Item, 2> items{id.half(0), id.half(1)};
+    m_.write(m, items, items);
     return true;
   }
   // A message about a cation-anion pair, the cation named first.
-  bool pair(int64_t level, int64_t number, const TwoForms& text, int64_t cation, int64_t anion) {
-    if (!m_.ask(level, number)) return false;
+  bool pair(std::size_t which, int64_t cation, int64_t anion) {
+    const msg::Message& m = kMessages[which];
+    if (!m_.ask(m)) return false;
     const host::ComponentId a = host::component_id(cation), b = host::component_id(anion);
-    const std::array<fmt::Item, 4> items{a.half(0), a.half(1), b.half(0), b.half(1)};
-    m_.write(msg::Text{&text.long_form, items}, msg::Text{&text.short_form, items});
+    const std::array<msg::Item, 4> items{a.half(0), a.half(1), b.half(0), b.half(1)};
+    m_.write(m, items, items);
     return true;
   }
   // The closing summary after the call's other messages, asked with a cleared state word.
-  bool summary(int64_t number, const fmt::Format& text) {
+  bool summary(std::size_t which) {
     host::clear_error_state();
-    if (!m_.ask(0, number)) return false;
-    const msg::Text t{&text, {}};
-    m_.write(t, t);
+    const msg::Message& m = kMessages[which];
+    if (!m_.ask(m)) return false;
+    m_.write(m, {}, {});
     return true;
   }
   [[nodiscard]] int count() const { return m_.count(); }
@@ -248,15 +241,15 @@ void check_single(const SingleSet& a, int64_t* lion, int64_t* ierr) {
     if (a.sgnel[c - 1] > 0.0) continue;  // checked before, or given by the host
     bool volume_reported = false;
     if (volume_missing(a.csacvl[c - 1], rmiss))
-      volume_reported = report.component(2, 1, volume_text(), c);
+      volume_reported = report.component(kVolume, c);
     if (layout_points(single_profile(a, c), rmiss) == 0) {
-      if (report.component(2, 2, profile_text(), c)) layout_reported = true;
+      if (report.component(kProfile, c)) layout_reported = true;
     } else if (!volume_reported) {
       a.sgnel[c - 1] = static_cast<double>(kDetected);
     }
   }
   if (report.count() > 0) {
-    if (!report.summary(3, layout_reported ? summary_layout_text() : summary_volume_text())) return;
+    if (!report.summary(layout_reported ? kSummaryLayout : kSummary)) return;
     *ierr = 1;
     return;
   }
@@ -386,7 +379,7 @@ void check_double(const DoubleSet& a, const int64_t* ngridp, int64_t* lion, int6
     double* st = a.status(c);
     if ((code_of(st[0]) & kVolumeChecked) != 0) continue;
     if (volume_missing(a.csacvl[c - 1], rmiss))
-      report.component(2, 1, volume_text(), c);
+      report.component(kVolume, c);
     else
       add_bit(st[0], kVolumeChecked);
   }
@@ -407,19 +400,19 @@ void check_double(const DoubleSet& a, const int64_t* ngridp, int64_t* lion, int6
     const int64_t c = a.global(i);
     const double* st = a.status(c);
     if ((code_of(st[0]) & (kComponentSets[0].bit | kComponentSets[1].bit)) == 0)
-      report.component(2, 2, no_set_text(), c);
+      report.component(kNoSet, c);
     else if (st[1] == kInvalidLayout || st[2] == kInvalidLayout)
-      report.component(2, 3, bad_set_text(), c);
+      report.component(kBadSet, c);
   }
   for_each_pair(a, [&](int64_t cat, int64_t an) {
     const double* st = a.pair_status(cat, an);
     if ((code_of(st[0]) & (kPairSets[0].bit | kPairSets[1].bit)) == 0)
-      report.pair(2, 3, no_pair_set_text(), cat, an);
+      report.pair(kNoPairSet, cat, an);
     else if (st[1] == kInvalidLayout || st[2] == kInvalidLayout)
-      report.pair(2, 4, bad_pair_set_text(), cat, an);
+      report.pair(kBadPairSet, cat, an);
   });
   if (report.count() > 0) {
-    if (report.summary(6, summary_volume_text())) *ierr = 1;
+    if (report.summary(kPairSummary)) *ierr = 1;
     return;
   }
 
@@ -464,6 +457,10 @@ void check_double(const DoubleSet& a, const int64_t* ngridp, int64_t* lion, int6
 
 }  // namespace
 }  // namespace corvane::cosmosac
+
+namespace corvane::msg::catalog {
+const Table cosmosac_profile_check{"cosmosac/profile_check.cpp", cosmosac::kMessages};
+}  // namespace corvane::msg::catalog
 
 extern "C" CORVANE_API void CRVN_SGPFCK(
     const int64_t* N, const int64_t* IDX, const void* /*UNUSED3*/, const double* X,

@@ -391,7 +391,7 @@ void residuals(Scratch<Grid>& s, const SolverForm& form, const double* p, const 
 // leading blank, the two texts, the 64-bit integer in a field of 21 columns.
 void write_failure(int64_t maxit) {
   const std::string record = std::string(" csac-sgamma: Error - max iterations") +
-                             " exceeded. Max iterations =" + fmt::edit_i(maxit, 21);
+                             " exceeded. Max iterations =" + fortran_format::edit_i(maxit, 21);
   trace::write_record(host::global_unit(), record);
 }
 

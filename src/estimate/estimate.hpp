@@ -229,13 +229,13 @@ class Tracer {
   [[nodiscard]] int64_t level() const { return level_; }
   [[nodiscard]] bool at(int64_t min_level) const { return level_ >= min_level; }
   // Writes the records when the level is at least min_level.
-  void write(int64_t min_level, const fmt::Format& format,
-             std::span<const fmt::Item> items = {}) const {
-    if (at(min_level)) trace::write(unit_, format, items);
+  void write(int64_t min_level, const msg::Form& form,
+             std::span<const msg::Item> items = {}) const {
+    if (at(min_level)) trace::write(unit_, form, items);
   }
   // Writes whatever the level.
-  void always(const fmt::Format& format, std::span<const fmt::Item> items = {}) const {
-    trace::write(unit_, format, items);
+  void always(const msg::Form& form, std::span<const msg::Item> items = {}) const {
+    trace::write(unit_, form, items);
   }
 
  private:

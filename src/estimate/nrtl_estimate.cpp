@@ -10,6 +10,7 @@
 #include "estimate/estimate.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/preconditions.hpp"
 
 namespace corvane::estimate {
@@ -19,42 +20,22 @@ constexpr double kDefaultC = 0.3;  // nonrandomness factor when neither argument
 constexpr int kMaxFixedPoint = 30;
 
 // Trace formats, in the order they can appear.
-const fmt::Format& fmt_entry() {
-  static const fmt::Format f("(/,8X,'PCRENB--C12, C21= ',2E15.5)");
-  return f;
-}
-const fmt::Format& fmt_c_used() {
-  static const fmt::Format f("(8X,'        C USED  = ',2E15.5)");
-  return f;
-}
-const fmt::Format& fmt_multiple() {
-  static const fmt::Format f(
-      "(/,16X,'THERE MAY BE MULTIPLE SOLUTIONS',/,16X,'    FIND THE MINIMUM AND MAXIMUM "
-      "POINTS OF CURVE',/,16X,'        IPASS   IROOT        X        S12')");
-  return f;
-}
-const fmt::Format& fmt_not_converged() {
-  static const fmt::Format f("(24X,I5,3X,'NOT CONVERGED')");
-  return f;
-}
-const fmt::Format& fmt_point() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,F10.2,F10.4)");
-  return f;
-}
-const fmt::Format& fmt_solutions() {
-  static const fmt::Format f(
-      "(16X,'    FIND THE SOLUTIONS',/,16X,'        IPASS   IROOT        X12       X21',"
-      "'       S12     S21')");
-  return f;
-}
-const fmt::Format& fmt_root() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,2F10.2,2F10.4)");
-  return f;
-}
-const fmt::Format& fmt_result() {
-  static const fmt::Format f("(8X,'        B12, B21= ',2E15.5)");
-  return f;
-}
+// Trace texts.
+enum : std::size_t { kEntry, kCUsed, kMultiple, kNotConverged, kPoint, kSolutions, kRoot, kResult };
+constexpr msg::Form kForms[] = {
+    {"(/,8X,'PCRENB--C12, C21= ',2E15.5)", "FF"},
+    {"(8X,'        C USED  = ',2E15.5)", "F"},
+    {"(/,16X,'THERE MAY BE MULTIPLE SOLUTIONS',/,16X,'    FIND THE MINIMUM AND MAXIMUM "
+     "POINTS OF CURVE',/,16X,'        IPASS   IROOT        X        S12')",
+     ""},
+    {"(24X,I5,3X,'NOT CONVERGED')", "I"},
+    {"(24X,I5,3X,I5,2X,F10.2,F10.4)", "IIFF"},
+    {"(16X,'    FIND THE SOLUTIONS',/,16X,'        IPASS   IROOT        X12       X21',"
+     "'       S12     S21')",
+     ""},
+    {"(24X,I5,3X,I5,2X,2F10.2,2F10.4)", "IIFFFF"},
+    {"(8X,'        B12, B21= ',2E15.5)", "FF"},
+};
 
 // The equations of one data column.
 struct Column {
@@ -95,28 +76,28 @@ struct Search {
   [[nodiscard]] double value(double x) const { return col.value(x); }
   [[nodiscard]] double partner(double x) const { return col.partner(x); }
   void pass_failed(int pass) const {
-    const fmt::Item items[] = {pass};
-    tr.write(8, fmt_not_converged(), items);
+    const msg::Item items[] = {pass};
+    tr.write(8, kForms[kNotConverged], items);
   }
   void point_kept(int pass, int count, double e) const {
-    const fmt::Item items[] = {pass, count, e, e / col.d1};
-    tr.write(8, fmt_point(), items);
+    const msg::Item items[] = {pass, count, e, e / col.d1};
+    tr.write(8, kForms[kPoint], items);
   }
   void intervals_chosen(int /*kept*/, int /*mark*/) const {}
-  void solutions_header() const { tr.write(8, fmt_solutions()); }
+  void solutions_header() const { tr.write(8, kForms[kSolutions]); }
   void root_failed(int k) const {
-    const fmt::Item items[] = {k};
-    tr.write(8, fmt_not_converged(), items);
+    const msg::Item items[] = {k};
+    tr.write(8, kForms[kNotConverged], items);
   }
   void root_found(int k, int count, double x, double y) const {
-    const fmt::Item items[] = {k, count, x, y, x / col.d1, y / col.d2};
-    tr.write(8, fmt_root(), items);
+    const msg::Item items[] = {k, count, x, y, x / col.d1, y / col.d2};
+    tr.write(8, kForms[kRoot], items);
   }
 };
 
 Couple estimate_column(const Column& col, const Tracer& tr, CarriedStart& start) {
   if (col.l1 < 0.0 && col.l2 < 0.0 && col.c > 0.0) {
-    tr.write(8, fmt_multiple());
+    tr.write(8, kForms[kMultiple]);
     const double d1 = col.d1;
     const Plan plan{{{{-4.0 * d1, 0.0, -3.0 * d1, 1.0}, {0.0, 8.0 * d1, 0.01, -1.0}}},
                     col.k2(),
@@ -133,6 +114,10 @@ Couple estimate_column(const Column& col, const Tracer& tr, CarriedStart& start)
 }  // namespace
 }  // namespace corvane::estimate
 
+namespace corvane::msg::catalog {
+const TraceTable estimate_nrtl{"estimate/nrtl_estimate.cpp", estimate::kForms};
+}  // namespace corvane::msg::catalog
+
 extern "C" CORVANE_API void CRVN_PCRENB(const double* TINF, const double* LNGINF,
                                         const int64_t* NPAIR, double* BPAIR, double* C12,
                                         double* C21) {
@@ -143,8 +128,8 @@ extern "C" CORVANE_API void CRVN_PCRENB(const double* TINF, const double* LNGINF
     const estimate::Tracer tr;
     const double rmiss = host::large_threshold();
     {
-      const fmt::Item items[] = {*C12, *C21};
-      tr.write(6, estimate::fmt_entry(), items);
+      const msg::Item items[] = {*C12, *C21};
+      tr.write(6, estimate::kForms[estimate::kEntry], items);
     }
     double c = estimate::kDefaultC;
     if (*C12 > 0.0 && *C12 < rmiss) {
@@ -155,8 +140,8 @@ extern "C" CORVANE_API void CRVN_PCRENB(const double* TINF, const double* LNGINF
     *C12 = c;
     *C21 = c;
     {
-      const fmt::Item items[] = {c};
-      tr.write(6, estimate::fmt_c_used(), items);
+      const msg::Item items[] = {c};
+      tr.write(6, estimate::kForms[estimate::kCUsed], items);
     }
     estimate::CarriedStart start;
     for (int64_t p = 0; p < *NPAIR; ++p) {
@@ -172,8 +157,8 @@ extern "C" CORVANE_API void CRVN_PCRENB(const double* TINF, const double* LNGINF
           b = {};
         }
       }
-      const fmt::Item items[] = {b.b12, b.b21};
-      tr.write(6, estimate::fmt_result(), items);
+      const msg::Item items[] = {b.b12, b.b21};
+      tr.write(6, estimate::kForms[estimate::kResult], items);
       BPAIR[2 * p] = estimate::clamp_b(b.b12);
       BPAIR[2 * p + 1] = estimate::clamp_b(b.b21);
     }

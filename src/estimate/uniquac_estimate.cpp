@@ -11,6 +11,7 @@
 #include "estimate/estimate.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/preconditions.hpp"
 
 namespace corvane::estimate {
@@ -30,59 +31,27 @@ constexpr double kLn15 = 2.70805020110221;
 // trace prints it also for a column that the multiple-root search settled.
 thread_local int64_t latest_iterations = 0;
 
-const fmt::Format& fmt_structure() {
-  static const fmt::Format f(
-      "(/,8X,'PCUNQB--ID1,ID2,R1,R2,Q1,Q2',2I5,4E15.5,/,45X,4E15.5)");
-  return f;
-}
-const fmt::Format& fmt_result() {
-  static const fmt::Format f("(8X,'PCUNQB--B12, B21   = ',I5,2X,2E15.5)");
-  return f;
-}
-const fmt::Format& fmt_gamma() {
-  static const fmt::Format f("(8X,'        G1I, G2I   = ',7X,2E15.5)");
-  return f;
-}
-const fmt::Format& fmt_gamma_gm06() {
-  static const fmt::Format f("(8X,'        G1I (GM06) = ',7X,2E15.5)");
-  return f;
-}
-const fmt::Format& fmt_multiple() {
-  static const fmt::Format f(
-      "(/,16X,'THERE MAY BE MULTIPLE SOLUTIONS',/,16X,'FIND THE MAXIMUM AND MINIMUM POINTS "
-      "OF CURVE',/,16X,'       IPASS   IROOT     X      A12')");
-  return f;
-}
-const fmt::Format& fmt_point() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,F10.2,F10.4)");
-  return f;
-}
-const fmt::Format& fmt_max_below() {
-  static const fmt::Format f("('MAX BELOW C2')");
-  return f;
-}
-const fmt::Format& fmt_min_above() {
-  static const fmt::Format f("('MIN ABOVE C1')");
-  return f;
-}
-const fmt::Format& fmt_solutions() {
-  static const fmt::Format f("(8X,'   FIND THE SOLUTIONS')");
-  return f;
-}
-const fmt::Format& fmt_root() {
-  static const fmt::Format f("(8X,I5,3X,I5,2X,2F10.2,2F10.4)");
-  return f;
-}
-const fmt::Format& fmt_one_root_max() {
-  static const fmt::Format f(
-      "(24X,'THERE IS ONLY ONE ROOT',/,24X,'THE FIRST MAXIMUM IS BELOW C2')");
-  return f;
-}
-const fmt::Format& fmt_one_root_min() {
-  static const fmt::Format f(
-      "(24X,'THERE IS ONLY ONE ROOT',/,24X,'THE FIRST MINIMUM IS ABOVE C2')");
-  return f;
-}
+// Trace texts.
+enum : std::size_t {
+  kStructure, kResult, kGamma, kGammaGm06, kMultiple, kPoint,
+  kMaxBelow, kMinAbove, kSolutions, kRoot, kOneRootMax, kOneRootMin
+};
+constexpr msg::Form kForms[] = {
+    {"(/,8X,'PCUNQB--ID1,ID2,R1,R2,Q1,Q2',2I5,4E15.5,/,45X,4E15.5)", "IIFFFFFFFF"},
+    {"(8X,'PCUNQB--B12, B21   = ',I5,2X,2E15.5)", "IFF"},
+    {"(8X,'        G1I, G2I   = ',7X,2E15.5)", "FF"},
+    {"(8X,'        G1I (GM06) = ',7X,2E15.5)", "F"},
+    {"(/,16X,'THERE MAY BE MULTIPLE SOLUTIONS',/,16X,'FIND THE MAXIMUM AND MINIMUM POINTS "
+     "OF CURVE',/,16X,'       IPASS   IROOT     X      A12')",
+     ""},
+    {"(24X,I5,3X,I5,2X,F10.2,F10.4)", "IIFF"},
+    {"('MAX BELOW C2')", ""},
+    {"('MIN ABOVE C1')", ""},
+    {"(8X,'   FIND THE SOLUTIONS')", ""},
+    {"(8X,I5,3X,I5,2X,2F10.2,2F10.4)", "IIFFFF"},
+    {"(24X,'THERE IS ONLY ONE ROOT',/,24X,'THE FIRST MAXIMUM IS BELOW C2')", ""},
+    {"(24X,'THERE IS ONLY ONE ROOT',/,24X,'THE FIRST MINIMUM IS ABOVE C2')", ""},
+};
 
 // Structural parameters of the pair and the combinatorial constants.
 struct Structure {
@@ -142,37 +111,37 @@ struct Search {
   [[nodiscard]] double partner(double x) const { return col.partner(x); }
   void pass_failed(int /*pass*/) const {}
   void point_kept(int pass, int count, double e) const {
-    const fmt::Item items[] = {pass, count, e, capexp(e / col.d2)};
-    tr.write(8, fmt_point(), items);
+    const msg::Item items[] = {pass, count, e, capexp(e / col.d2)};
+    tr.write(8, kForms[kPoint], items);
   }
   // A single kept point with the other pass rejected: a record whatever the level.
   void intervals_chosen(int kept, int mark) const {
     if (kept != 1) return;
-    if (mark == 1) tr.always(fmt_max_below());
-    if (mark == 2) tr.always(fmt_min_above());
+    if (mark == 1) tr.always(kForms[kMaxBelow]);
+    if (mark == 2) tr.always(kForms[kMinAbove]);
   }
-  void solutions_header() const { tr.write(8, fmt_solutions()); }
+  void solutions_header() const { tr.write(8, kForms[kSolutions]); }
   void root_failed(int k) const {
     if (!tr.at(8)) return;
     if (k == 1) {
       flags.a = true;
     } else if (k == 2 && flags.a) {
-      tr.always(fmt_one_root_max());
+      tr.always(kForms[kOneRootMax]);
     } else {
-      if (flags.b) tr.always(fmt_one_root_min());
+      if (flags.b) tr.always(kForms[kOneRootMin]);
       flags.b = true;
     }
   }
   void root_found(int k, int count, double x, double y) const {
-    const fmt::Item items[] = {k, count, x, y, capexp(x / col.d2), capexp(y / col.d1)};
-    tr.write(8, fmt_root(), items);
+    const msg::Item items[] = {k, count, x, y, capexp(x / col.d2), capexp(y / col.d1)};
+    tr.write(8, kForms[kRoot], items);
   }
 };
 
 Couple estimate_column(const Column& col, double l1, double l2, const Tracer& tr,
                        Flags& flags, CarriedStart& start) {
   if (l1 < 0.0 && l2 < 0.0 && (std::abs(l1) > kNearZero || std::abs(l2) > kNearZero)) {
-    tr.write(8, fmt_multiple());
+    tr.write(8, kForms[kMultiple]);
     const double d1 = col.d1;
     const double p1 = kLnMicro * d1, p2 = kLn15 * d1;
     const Plan plan{{{{p1, kLn1p3 * d1, p1, 1.0}, {0.0, p2, p2, -1.0}}},
@@ -193,18 +162,22 @@ void write_check(const Tracer& tr, const Structure& s, const Column& col, Couple
   if (!tr.at(11)) return;
   const double g1 = capexp(s.q1 * (s.c1 - b.b21 / col.d1 - capexp(b.b12 / col.d1)));
   const double g2 = capexp(s.q2 * (s.c2 - b.b12 / col.d2 - capexp(b.b21 / col.d2)));
-  const fmt::Item gi[] = {g1, g2};
-  tr.write(11, fmt_gamma(), gi);
+  const msg::Item gi[] = {g1, g2};
+  tr.write(11, kForms[kGamma], gi);
   const double rr = s.r1 / s.r2;
   const double ln1 = std::log(rr) + kZHalf * s.q1 * std::log(s.q1 * s.r2 / (s.q2 * s.r1)) +
                      s.l1 - rr * s.l2 +
                      s.q1 * (1.0 - b.b21 / col.d2 - capexp(b.b12 / col.d1));
-  const fmt::Item g06[] = {ln1};
-  tr.write(11, fmt_gamma_gm06(), g06);
+  const msg::Item g06[] = {ln1};
+  tr.write(11, kForms[kGammaGm06], g06);
 }
 
 }  // namespace
 }  // namespace corvane::estimate
+
+namespace corvane::msg::catalog {
+const TraceTable estimate_uniquac{"estimate/uniquac_estimate.cpp", estimate::kForms};
+}  // namespace corvane::msg::catalog
 
 extern "C" CORVANE_API void CRVN_PCUNQB(const double* TINF, const double* LNGINF,
                                         const int64_t* NPAIR, const int64_t* IDPAIR,
@@ -223,9 +196,9 @@ extern "C" CORVANE_API void CRVN_PCUNQB(const double* TINF, const double* LNGINF
     const std::size_t i1 = static_cast<std::size_t>(k1 - 1);
     const std::size_t i2 = static_cast<std::size_t>(k2 - 1);
     {
-      const fmt::Item items[] = {k1,         k2,         UQR[i1],    UQR[i2],    UQQ[i1],
+      const msg::Item items[] = {k1,         k2,         UQR[i1],    UQR[i2],    UQQ[i1],
                                  UQQ[i2],    UQRALT[i1], UQRALT[i2], UQQALT[i1], UQQALT[i2]};
-      tr.write(8, estimate::fmt_structure(), items);
+      tr.write(8, estimate::kForms[estimate::kStructure], items);
     }
     estimate::Structure s{estimate::select(UQR[i1], UQRALT[i1], rmiss),
                           estimate::select(UQR[i2], UQRALT[i2], rmiss),
@@ -261,8 +234,8 @@ extern "C" CORVANE_API void CRVN_PCUNQB(const double* TINF, const double* LNGINF
       }
       BPAIR[2 * p] = estimate::clamp_b(b.b12);
       BPAIR[2 * p + 1] = estimate::clamp_b(b.b21);
-      const fmt::Item items[] = {estimate::latest_iterations, b.b12, b.b21};
-      tr.write(6, estimate::fmt_result(), items);
+      const msg::Item items[] = {estimate::latest_iterations, b.b12, b.b21};
+      tr.write(6, estimate::kForms[estimate::kResult], items);
       if (usable) estimate::write_check(tr, s, col, b);
     }
   });

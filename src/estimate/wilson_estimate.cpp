@@ -9,6 +9,7 @@
 #include "estimate/estimate.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/preconditions.hpp"
 
 namespace corvane::estimate {
@@ -22,34 +23,20 @@ constexpr double kLn1p3 = 0.26236426446749106;
 constexpr double kLn15 = 2.70805020110221;
 constexpr double kLn2 = 0.6931471805599453;
 
-const fmt::Format& fmt_multiple() {
-  static const fmt::Format f(
-      "(/,16X,'THERE MAY BE MULTIPLE SOLUTIONS',/,16X,'    FIND THE MINIMUM AND MAXIMUM "
-      "POINTS OF CURVE',/,16X,'        IPASS   IROOT        X        A12')");
-  return f;
-}
-const fmt::Format& fmt_not_converged() {
-  static const fmt::Format f("(24X,I5,3X,'NOT CONVERGED')");
-  return f;
-}
-const fmt::Format& fmt_point() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,F10.2,F10.4)");
-  return f;
-}
-const fmt::Format& fmt_solutions() {
-  static const fmt::Format f(
-      "(16X,'    FIND THE SOLUTIONS',/,16X,'        IPASS   IROOT        B12       B21',"
-      "'       A12     A21')");
-  return f;
-}
-const fmt::Format& fmt_root() {
-  static const fmt::Format f("(24X,I5,3X,I5,2X,2F10.2,2F10.4)");
-  return f;
-}
-const fmt::Format& fmt_result() {
-  static const fmt::Format f("(/,12X,'PCWSNB--B12, B21           = ',2E15.5)");
-  return f;
-}
+// Trace texts.
+enum : std::size_t { kMultiple, kNotConverged, kPoint, kSolutions, kRoot, kResult };
+constexpr msg::Form kForms[] = {
+    {"(/,16X,'THERE MAY BE MULTIPLE SOLUTIONS',/,16X,'    FIND THE MINIMUM AND MAXIMUM "
+     "POINTS OF CURVE',/,16X,'        IPASS   IROOT        X        A12')",
+     ""},
+    {"(24X,I5,3X,'NOT CONVERGED')", "I"},
+    {"(24X,I5,3X,I5,2X,F10.2,F10.4)", "IIFF"},
+    {"(16X,'    FIND THE SOLUTIONS',/,16X,'        IPASS   IROOT        B12       B21',"
+     "'       A12     A21')",
+     ""},
+    {"(24X,I5,3X,I5,2X,2F10.2,2F10.4)", "IIFFFF"},
+    {"(/,12X,'PCWSNB--B12, B21           = ',2E15.5)", "FF"},
+};
 
 struct Column {
   double d1, d2, l1, l2;
@@ -82,28 +69,28 @@ struct Search {
   [[nodiscard]] double value(double x) const { return col.value(x); }
   [[nodiscard]] double partner(double x) const { return col.partner(x); }
   void pass_failed(int pass) const {
-    const fmt::Item items[] = {pass};
-    tr.write(8, fmt_not_converged(), items);
+    const msg::Item items[] = {pass};
+    tr.write(8, kForms[kNotConverged], items);
   }
   void point_kept(int pass, int count, double e) const {
-    const fmt::Item items[] = {pass, count, e, capexp(e / col.d1)};
-    tr.write(8, fmt_point(), items);
+    const msg::Item items[] = {pass, count, e, capexp(e / col.d1)};
+    tr.write(8, kForms[kPoint], items);
   }
   void intervals_chosen(int /*kept*/, int /*mark*/) const {}
-  void solutions_header() const { tr.write(8, fmt_solutions()); }
+  void solutions_header() const { tr.write(8, kForms[kSolutions]); }
   void root_failed(int k) const {
-    const fmt::Item items[] = {k};
-    tr.write(8, fmt_not_converged(), items);
+    const msg::Item items[] = {k};
+    tr.write(8, kForms[kNotConverged], items);
   }
   void root_found(int k, int count, double x, double y) const {
-    const fmt::Item items[] = {k, count, x, y, capexp(x / col.d1), capexp(y / col.d2)};
-    tr.write(8, fmt_root(), items);
+    const msg::Item items[] = {k, count, x, y, capexp(x / col.d1), capexp(y / col.d2)};
+    tr.write(8, kForms[kRoot], items);
   }
 };
 
 Couple estimate_column(const Column& col, const Tracer& tr, CarriedStart& start) {
   if (col.l1 < 0.0 && col.l2 < 0.0) {
-    tr.write(8, fmt_multiple());
+    tr.write(8, kForms[kMultiple]);
     const double d1 = col.d1;
     const double p1 = kLnMilli * d1, p2 = kLn15 * d1;
     const Plan plan{{{{p1, kLn1p3 * d1, p1, -1.0}, {0.0, p2, p2, 1.0}}},
@@ -120,6 +107,10 @@ Couple estimate_column(const Column& col, const Tracer& tr, CarriedStart& start)
 
 }  // namespace
 }  // namespace corvane::estimate
+
+namespace corvane::msg::catalog {
+const TraceTable estimate_wilson{"estimate/wilson_estimate.cpp", estimate::kForms};
+}  // namespace corvane::msg::catalog
 
 extern "C" CORVANE_API void CRVN_PCWSNB(const double* TINF, const double* LNGINF,
                                         const int64_t* NPAIR, double* BPAIR) {
@@ -144,8 +135,8 @@ extern "C" CORVANE_API void CRVN_PCWSNB(const double* TINF, const double* LNGINF
       }
       BPAIR[2 * p] = estimate::clamp_b(b.b12);
       BPAIR[2 * p + 1] = estimate::clamp_b(b.b21);
-      const fmt::Item items[] = {b.b12, b.b21};
-      tr.write(8, estimate::fmt_result(), items);
+      const msg::Item items[] = {b.b12, b.b21};
+      tr.write(8, estimate::kForms[estimate::kResult], items);
     }
   });
 }

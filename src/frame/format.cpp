@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace corvane::fmt {
+namespace corvane::fortran_format {
 
 // One parsed descriptor. Groups are kept flat: a Group node, the nodes of its list, then
 // a GroupEnd node; `match` links the two so the writer can jump either way.
@@ -350,6 +350,30 @@ std::vector<std::string> Format::write(std::span<const Item> items) const {
   return out.take();
 }
 
+namespace {
+
+void append_kinds(const std::vector<Node>& nodes, std::size_t begin, std::size_t end,
+                  std::string& out) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const Node& n = nodes[i];
+    if (n.kind == Kind::Group) {
+      for (int r = 0; r < n.repeat; ++r) append_kinds(nodes, i + 1, n.match, out);
+      i = n.match;
+    } else if (n.is_data()) {
+      const char c = n.kind == Kind::Int ? 'I' : n.kind == Kind::Chars ? 'A' : 'F';
+      out.append(static_cast<std::size_t>(n.repeat), c);
+    }
+  }
+}
+
+}  // namespace
+
+std::string Format::item_kinds() const {
+  std::string out;
+  append_kinds(nodes_, 0, nodes_.size(), out);
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------
 // Edit descriptors. Real conversions go through std::to_chars with a precision, which
 // rounds the exact binary value correctly, ties to even, in both fixed and scientific form.
@@ -428,4 +452,4 @@ std::string edit_a(std::string_view s, int w) {
   return fit(s, w);
 }
 
-}  // namespace corvane::fmt
+}  // namespace corvane::fortran_format

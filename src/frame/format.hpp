@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace corvane::fmt {
+namespace corvane::fortran_format {
 
 // One output item: an integer (I), a real (F, E) or a character item (A). Character items
 // keep their full length; an 8-byte identifier word or tag half is an 8-character item.
@@ -45,6 +45,10 @@ class Format {
   // needed; the caller decides how many columns and records it keeps.
   [[nodiscard]] std::vector<std::string> write(std::span<const Item> items) const;
 
+  // The items one pass of the format takes, one letter per data descriptor in order (repeat
+  // counts expanded): I for I, F for F and E, A for A.
+  [[nodiscard]] std::string item_kinds() const;
+
   struct Node;  // parsed descriptor tree (defined in format.cpp)
 
  private:
@@ -61,4 +65,4 @@ std::string edit_f(double v, int w, int d);
 std::string edit_e(double v, int w, int d);
 std::string edit_a(std::string_view s, int w);  // w < 0: whole item
 
-}  // namespace corvane::fmt
+}  // namespace corvane::fortran_format

@@ -135,7 +135,8 @@ void for_each_pair_by_column(const Frame& f, Fn&& fn) {
 
 // Runs an exported routine's body; no exception crosses the C boundary. The only ones
 // possible are allocation failures in message or trace formatting, after which the
-// routine's outputs are left as far as it got.
+// routine's outputs are left as far as it got. (A built-in text that does not parse never
+// gets here: msg::render stops a checking build on it and writes nothing in a release one.)
 template <class Fn>
 void guarded(Fn&& body) noexcept {
   try {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/format.hpp"
+#include "frame/messages.hpp"
 
 namespace corvane::trace {
 
@@ -17,8 +17,11 @@ inline bool wanted_outside_1_5(int64_t level) { return level <= 0 || level >= 6;
 
 // Writes one record to the unit.
 void write_record(int64_t unit, std::string_view record);
-// Formats the items and writes every record produced.
-void write(int64_t unit, const fmt::Format& format, std::span<const fmt::Item> items);
+// Writes every record of the form written with the items. The items may stop short of
+// the form's (output stops at the first descriptor without one) or run on (the format
+// reverts). A text that does not parse stops the process where msg::kStopOnBrokenText,
+// and writes nothing otherwise.
+void write(int64_t unit, const msg::Form& form, std::span<const msg::Item> items);
 
 // Entry header: "(/,1X,2A4)" with the tag halves, then T and KCAL.
 void header(int64_t unit, const char* tag16, double t, int64_t kcal);

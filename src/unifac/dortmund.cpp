@@ -23,6 +23,7 @@
 #include "frame/composition.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 #include "unifac/residual.hpp"
@@ -44,49 +45,39 @@ constexpr double kChecked = 1.0;
 thread_local int64_t group_ids = 0;
 
 // ---- Messages ------------------------------------------------------------------------------
-const fmt::Format& m1() {
-  static const fmt::Format f(
-      "(6X,'DORTMUND MODIFIED UNIFAC MODEL: GMUFDMD HAS ','MISSING PARAMETERS:',/,6X,'UNIFAC "
+// M1 (no group at all), M2 (a component without groups), M3 and M4 (a group's Q or R
+// missing; the default is used).
+enum : std::size_t { kM1, kM2, kM3, kM4 };
+constexpr msg::Message kMessages[] = {
+    {1, 1,
+     {"(6X,'DORTMUND MODIFIED UNIFAC MODEL: GMUFDMD HAS ','MISSING PARAMETERS:',/,6X,'UNIFAC "
       "GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRPD(DATA SET ',I3,'),',/,6X,'MISSING FOR "
       "ALL COMPONENTS; NO UFGRPD ','PARAMETERS SUPPLIED BY USER;',/,6X,'DEFAULTS NOT FOUND IN "
-      "DATA BANK')");
-  return f;
-}
-const fmt::Format& m2_long() {
-  static const fmt::Format f(
-      "(6X,'DORTMUND MODIFIED UNIFAC MODEL: GMUFDMD HAS ','MISSING PARAMETERS:',/,6X,'UNIFAC "
+      "DATA BANK')",
+      "I"}},
+    {1, 2,
+     {"(6X,'DORTMUND MODIFIED UNIFAC MODEL: GMUFDMD HAS ','MISSING PARAMETERS:',/,6X,'UNIFAC "
       "GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRPD(DATA SET ',I3,'),',/,6X,'MISSING FOR "
       "COMPONENT ',A1,2A4,A1,'; NO UFGRPD ','PARAMETERS SUPPLIED BY USER;',/,6X,'DEFAULTS NOT "
-      "FOUND IN DATA BANK')");
-  return f;
-}
-const fmt::Format& m2_short() {
-  static const fmt::Format f(
-      "(6X,'UNIFAC GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRPD(DATA SET ',I3,');',/,6X,"
+      "FOUND IN DATA BANK')",
+      "IDWWD"},
+     {"(6X,'UNIFAC GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRPD(DATA SET ',I3,');',/,6X,"
       "'MISSING FOR COMPONENT ',A1,2A4,A1,'; NO UFGRPD ','PARAMETERS SUPPLIED BY USER;',/,6X,"
-      "'DEFAULTS NOT FOUND IN DATA BANK')");
-  return f;
-}
-const fmt::Format& m3_long() {
-  static const fmt::Format f(
-      "(6X,'DORTMUND MODIFIED UNIFAC MODEL: GMUFDMD HAS ','MISSING PARAMETERS:',/,6X,'GMUFDQ "
-      "(DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m3_short() {
-  static const fmt::Format f("(6X,'GMUFDQ (DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m4_long() {
-  static const fmt::Format f(
-      "(6X,'DORTMUND MODIFIED UNIFAC MODEL: GMUFDMD HAS ','MISSING PARAMETERS:',/,6X,'GMUFDR "
-      "(DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m4_short() {
-  static const fmt::Format f("(6X,'GMUFDR (DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
+      "'DEFAULTS NOT FOUND IN DATA BANK')",
+      "IDWWD"}},
+    {1, 3,
+     {"(6X,'DORTMUND MODIFIED UNIFAC MODEL: GMUFDMD HAS ','MISSING PARAMETERS:',/,6X,'GMUFDQ "
+      "(DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"},
+     {"(6X,'GMUFDQ (DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"}},
+    {1, 4,
+     {"(6X,'DORTMUND MODIFIED UNIFAC MODEL: GMUFDMD HAS ','MISSING PARAMETERS:',/,6X,'GMUFDR "
+      "(DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"},
+     {"(6X,'GMUFDR (DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"}},
+};
 
 // The argument arrays of one call (1-based element k or g at [k - 1], [g - 1]).
 struct Args {
@@ -109,7 +100,7 @@ bool check_pass(const frame::Frame& f, const Args& a, int64_t ng, msg::Messenger
                 int64_t nset, int64_t* kstat) {
   const double marker = host::missing_marker();
   const bool groups = host::group_record_key() != 0;
-  const variant::GroupMessages msgs{&m3_long(), &m3_short(), &m4_long(), &m4_short()};
+  const variant::GroupMessages msgs{&kMessages[kM3], &kMessages[kM4]};
   for (int64_t i = 1; i <= f.n; ++i) {
     const int64_t k = f.global(i);
     if (a.flag[k - 1] == kChecked) continue;
@@ -119,8 +110,8 @@ bool check_pass(const frame::Frame& f, const Args& a, int64_t ng, msg::Messenger
       a.n[k - 1] = kDefaultN;
       const auto id = variant::component_words(a.cname, k);
       const std::string_view delim = host::delimiter();
-      const fmt::Item items[] = {nset, delim, id[0].view(), id[1].view(), delim};
-      mess.send(1, 2, {&m2_long(), items}, {&m2_short(), items});
+      const msg::Item items[] = {nset, delim, id[0].view(), id[1].view(), delim};
+      mess.send(kMessages[kM2], items);
     }
     if (a.r[k - 1] == 0.0) a.r[k - 1] = kDefaultRQ;
     if (a.lnr[k - 1] == marker) a.lnr[k - 1] = kDefaultLnR;
@@ -208,6 +199,10 @@ constexpr frame::CalcRule kRule{{frame::kNone, frame::kValues, frame::kDerivs, f
 }  // namespace
 }  // namespace corvane::unifac::dortmund
 
+namespace corvane::msg::catalog {
+const Table unifac_dortmund{"unifac/dortmund.cpp", unifac::dortmund::kMessages};
+}  // namespace corvane::msg::catalog
+
 extern "C" CORVANE_API void CRVN_GM14G(
     CRVN_FRAME_ARGS, const int64_t* KCAL, const int64_t* NSET, const int64_t* IPRINT,
     double* GMUFDR, double* GMUFDQ, double* UFR, const double* UFRP, double* UFQ,
@@ -235,8 +230,8 @@ extern "C" CORVANE_API void CRVN_GM14G(
     // Step 2: no group at all.
     if (*NG == 0) {
       *NG = 1;
-      const fmt::Item items[] = {*NSET};
-      mess.send(1, 1, {&d::m1(), items});
+      const msg::Item items[] = {*NSET};
+      mess.send(d::kMessages[d::kM1], items);
     }
     // Step 3 (identifiers).
     if (host::group_record_key() >= 1 && *NG >= 1)

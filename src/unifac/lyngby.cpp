@@ -18,6 +18,7 @@
 #include "frame/composition.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 #include "unifac/residual.hpp"
@@ -40,49 +41,39 @@ constexpr double kT0 = 298.15;
 thread_local int64_t group_ids = 0;
 
 // ---- Messages ------------------------------------------------------------------------------
-const fmt::Format& m1() {
-  static const fmt::Format f(
-      "(6X,'LYNGBY MODIFIED UNIFAC MODEL: GMUFLBY HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC "
+// M1 (no group at all), M2 (a component without groups), M3 and M4 (a group's Q or R
+// missing; the default is used).
+enum : std::size_t { kM1, kM2, kM3, kM4 };
+constexpr msg::Message kMessages[] = {
+    {1, 1,
+     {"(6X,'LYNGBY MODIFIED UNIFAC MODEL: GMUFLBY HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC "
       "GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRPL(DATA SET ',I3,'),',/,6X,'MISSING FOR "
       "ALL COMPONENTS; NO UFGRPL ','PARAMETERS SUPPLIED BY USER;',/,6X,'DEFAULTS NOT FOUND IN "
-      "DATA BANK')");
-  return f;
-}
-const fmt::Format& m2_long() {
-  static const fmt::Format f(
-      "(6X,'LYNGBY MODIFIED UNIFAC MODEL: GMUFLBY HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC "
+      "DATA BANK')",
+      "I"}},
+    {1, 2,
+     {"(6X,'LYNGBY MODIFIED UNIFAC MODEL: GMUFLBY HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC "
       "GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRPL(DATA SET ',I3,'),',/,6X,'MISSING FOR "
       "COMPONENT ',A1,2A4,A1,'; NO UFGRPL ','PARAMETERS SUPPLIED BY USER;',/,6X,'DEFAULTS NOT "
-      "FOUND IN DATA BANK')");
-  return f;
-}
-const fmt::Format& m2_short() {
-  static const fmt::Format f(
-      "(6X,'UNIFAC GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRPL(DATA SET ',I3,');',/,6X,"
+      "FOUND IN DATA BANK')",
+      "IDWWD"},
+     {"(6X,'UNIFAC GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRPL(DATA SET ',I3,');',/,6X,"
       "'MISSING FOR COMPONENT ',A1,2A4,A1,'; NO UFGRPL ','PARAMETERS SUPPLIED BY USER;',/,6X,"
-      "'DEFAULTS NOT FOUND IN DATA BANK')");
-  return f;
-}
-const fmt::Format& m3_long() {
-  static const fmt::Format f(
-      "(6X,'LYNGBY MODIFIED UNIFAC MODEL: GMUFLBY HAS MISSING ','PARAMETERS:',/,6X,'GMUFLQ "
-      "(DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m3_short() {
-  static const fmt::Format f("(6X,'GMUFLQ (DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m4_long() {
-  static const fmt::Format f(
-      "(6X,'LYNGBY MODIFIED UNIFAC MODEL: GMUFLBY HAS MISSING ','PARAMETERS:',/,6X,'GMUFLR "
-      "(DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m4_short() {
-  static const fmt::Format f("(6X,'GMUFLR (DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
+      "'DEFAULTS NOT FOUND IN DATA BANK')",
+      "IDWWD"}},
+    {1, 3,
+     {"(6X,'LYNGBY MODIFIED UNIFAC MODEL: GMUFLBY HAS MISSING ','PARAMETERS:',/,6X,'GMUFLQ "
+      "(DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"},
+     {"(6X,'GMUFLQ (DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"}},
+    {1, 4,
+     {"(6X,'LYNGBY MODIFIED UNIFAC MODEL: GMUFLBY HAS MISSING ','PARAMETERS:',/,6X,'GMUFLR "
+      "(DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"},
+     {"(6X,'GMUFLR (DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"}},
+};
 
 struct Args {
   double *gr, *gq;       // GMUFLR, GMUFLQ
@@ -101,7 +92,7 @@ bool check_pass(const frame::Frame& f, const Args& a, int64_t ng, msg::Messenger
                 int64_t nset, int64_t* kstat) {
   const double marker = host::missing_marker();
   const bool groups = host::group_record_key() != 0 && ng >= 1;
-  const variant::GroupMessages msgs{&m3_long(), &m3_short(), &m4_long(), &m4_short()};
+  const variant::GroupMessages msgs{&kMessages[kM3], &kMessages[kM4]};
   for (int64_t i = 1; i <= f.n; ++i) {
     const int64_t k = f.global(i);
     if (a.flag[k - 1] == kChecked) continue;
@@ -111,8 +102,8 @@ bool check_pass(const frame::Frame& f, const Args& a, int64_t ng, msg::Messenger
       a.n[k - 1] = kDefaultN;
       const auto id = variant::component_words(a.cname, k);
       const std::string_view delim = host::delimiter();
-      const fmt::Item items[] = {nset, delim, id[0].view(), id[1].view(), delim};
-      mess.send(1, 2, {&m2_long(), items}, {&m2_short(), items});
+      const msg::Item items[] = {nset, delim, id[0].view(), id[1].view(), delim};
+      mess.send(kMessages[kM2], items);
     }
     if (a.rp[k - 1] == 0.0) a.rp[k - 1] = kDefaultRPrime;
     if (a.lnrp[k - 1] == marker) a.lnrp[k - 1] = kDefaultLnRPrime;
@@ -172,6 +163,10 @@ constexpr frame::CalcRule kRule{{frame::kNone, frame::kValues, frame::kDerivs, f
 }  // namespace
 }  // namespace corvane::unifac::lyngby
 
+namespace corvane::msg::catalog {
+const Table unifac_lyngby{"unifac/lyngby.cpp", unifac::lyngby::kMessages};
+}  // namespace corvane::msg::catalog
+
 extern "C" CORVANE_API void CRVN_GM14L(
     CRVN_FRAME_ARGS, const int64_t* KCAL, double* GMUFLR, double* GMUFLQ, double* UFRP,
     const double* UFW, double* UFN, const double* UFNU, double* UFLNRP, const double* UFABC,
@@ -200,8 +195,8 @@ extern "C" CORVANE_API void CRVN_GM14L(
       d::group_ids = HOST_LOCATE(host::group_record_key_address());
     if (*NG == 0) {
       *NG = 1;
-      const fmt::Item items[] = {*NSET};
-      mess.send(1, 1, {&d::m1(), items});
+      const msg::Item items[] = {*NSET};
+      mess.send(d::kMessages[d::kM1], items);
     }
     const d::Args a{GMUFLR, GMUFLQ, UFRP, UFW, UFN, UFNU, UFLNRP, UFABC, UFCHK, CNAME};
     if (!d::check_pass(f, a, *NG, mess, *NSET, KSTAT)) return;

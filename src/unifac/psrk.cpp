@@ -21,6 +21,7 @@
 #include "frame/composition.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 #include "unifac/residual.hpp"
@@ -45,49 +46,39 @@ constexpr double kExponentFloor = -3.0;
 thread_local int64_t group_ids = 0;
 
 // ---- Messages ------------------------------------------------------------------------------
-const fmt::Format& m1() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL ',A,' HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC GROUP "
+// M1 (no group at all), M2 (a component without groups), M3 and M4 (a group's Q or R
+// missing; the default is used).
+enum : std::size_t { kM1, kM2, kM3, kM4 };
+constexpr msg::Message kMessages[] = {
+    {0, 1,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL ',A,' HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC GROUP "
       "STRUCTURAL INFORMATION PARAMETER, ','UFGRP (DATA SET ',I3,'),',/,6X,'MISSING FOR ALL "
       "COMPONENTS; NO UFGRP ','PARAMETERS SUPPLIED BY USER;',/,6X,'DEFAULTS NOT FOUND IN DATA "
-      "BANK')");
-  return f;
-}
-const fmt::Format& m2_long() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL ',A,' HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC GROUP "
+      "BANK')",
+      "WI"}},
+    {0, 2,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL ',A,' HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC GROUP "
       "STRUCTURAL INFORMATION PARAMETER, ','UFGRP (DATA SET ',I3,'),',/,6X,'MISSING FOR "
       "COMPONENT ',A1,2A4,A1,'; NO UFGRP ','PARAMETERS SUPPLIED BY USER;',/,6X,'DEFAULTS NOT "
-      "FOUND IN DATA BANK')");
-  return f;
-}
-const fmt::Format& m2_short() {
-  static const fmt::Format f(
-      "(6X,'UNIFAC GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRP (DATA SET ',I3,');',/,6X,"
+      "FOUND IN DATA BANK')",
+      "WIDWWD"},
+     {"(6X,'UNIFAC GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRP (DATA SET ',I3,');',/,6X,"
       "'MISSING FOR COMPONENT ',A1,2A4,A1,'; NO UFGRP ','PARAMETERS SUPPLIED BY USER;',/,6X,"
-      "'DEFAULTS NOT FOUND IN DATA BANK')");
-  return f;
-}
-const fmt::Format& m3_long() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL ',A,' HAS MISSING ','PARAMETERS:',/,6X,'GMUFQ (DATA "
-      "SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m3_short() {
-  static const fmt::Format f("(6X,'GMUFQ (DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m4_long() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL ',A,' HAS MISSING ','PARAMETERS:',/,6X,'GMUFR (DATA "
-      "SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m4_short() {
-  static const fmt::Format f("(6X,'GMUFR (DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
+      "'DEFAULTS NOT FOUND IN DATA BANK')",
+      "IDWWD"}},
+    {1, 3,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL ',A,' HAS MISSING ','PARAMETERS:',/,6X,'GMUFQ (DATA "
+      "SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "WIWW"},
+     {"(6X,'GMUFQ (DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"}},
+    {1, 4,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL ',A,' HAS MISSING ','PARAMETERS:',/,6X,'GMUFR (DATA "
+      "SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "WIWW"},
+     {"(6X,'GMUFR (DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"}},
+};
 
 // The name a message header gives the model: PSRK for 1; every other selector computes
 // the residual-only form and is named after it (reading the text at any other position
@@ -114,7 +105,7 @@ Check check_pass(const frame::Frame& f, const Args& a, int64_t ng, msg::Messenge
                  int64_t nset, std::string_view name, int64_t* kstat) {
   const double marker = host::missing_marker();
   const bool groups = host::group_record_key() != 0 && ng >= 1;
-  const variant::GroupMessages msgs{&m3_long(), &m3_short(), &m4_long(), &m4_short(), true,
+  const variant::GroupMessages msgs{&kMessages[kM3], &kMessages[kM4], true,
                                     name};
   bool failed = false;
   for (int64_t i = 1; i <= f.n; ++i) {
@@ -130,9 +121,9 @@ Check check_pass(const frame::Frame& f, const Args& a, int64_t ng, msg::Messenge
       a.n[k - 1] = kDefaultN;
       const auto id = variant::component_words(a.cname, k);
       const std::string_view delim = host::delimiter();
-      const fmt::Item long_items[] = {name, nset, delim, id[0].view(), id[1].view(), delim};
-      const fmt::Item short_items[] = {nset, delim, id[0].view(), id[1].view(), delim};
-      if (mess.send(0, 2, {&m2_long(), long_items}, {&m2_short(), short_items})) failed = true;
+      const msg::Item long_items[] = {name, nset, delim, id[0].view(), id[1].view(), delim};
+      const msg::Item short_items[] = {nset, delim, id[0].view(), id[1].view(), delim};
+      if (mess.send(kMessages[kM2], long_items, short_items)) failed = true;
     }
     a.flag[k - 1] = kChecked;
     if (a.r[k - 1] == 0.0) a.r[k - 1] = kDefaultRQ;
@@ -214,6 +205,10 @@ constexpr frame::CalcRule kRule{{frame::kNone, frame::kValues, frame::kDerivs, f
 }  // namespace
 }  // namespace corvane::unifac::psrk
 
+namespace corvane::msg::catalog {
+const Table unifac_psrk{"unifac/psrk.cpp", unifac::psrk::kMessages};
+}  // namespace corvane::msg::catalog
+
 extern "C" CORVANE_API void CRVN_GM12PS(
     CRVN_FRAME_ARGS, double* GMUFR, double* GMUFQ, double* UFR, double* UFQ, const double* UFW,
     double* UFN, const double* UFNU, double* UFL, double* UFC, const double* UFABC,
@@ -242,8 +237,8 @@ extern "C" CORVANE_API void CRVN_GM12PS(
     bool failed = false;
     if (*NG == 0) {
       *NG = 1;
-      const fmt::Item items[] = {name, *NSET};
-      if (mess.send(0, 1, {&d::m1(), items})) failed = true;
+      const msg::Item items[] = {name, *NSET};
+      if (mess.send(d::kMessages[d::kM1], items)) failed = true;
     }
     if (host::group_record_key() >= 1 && *NG >= 1)
       d::group_ids = HOST_LOCATE(host::group_record_key_address());

@@ -29,6 +29,7 @@
 #include "frame/fastmath.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 #include "frame/value_cache.hpp"
@@ -58,49 +59,39 @@ enum Base : int64_t {
 thread_local int64_t group_ids = 0;
 
 // ---- Messages ------------------------------------------------------------------------------
-const fmt::Format& m1() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL GMUFR4 HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC GROUP "
+// M1 (no group at all), M2 (a component without groups), M3 and M4 (a group's Q or R
+// missing; the default is used).
+enum : std::size_t { kM1, kM2, kM3, kM4 };
+constexpr msg::Message kMessages[] = {
+    {0, 1,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL GMUFR4 HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC GROUP "
       "STRUCTURAL INFORMATION PARAMETER, ','UFGRP (DATA SET ',I3,'),',/,6X,'MISSING FOR ALL "
       "COMPONENTS; NO UFGRP ','PARAMETERS SUPPLIED BY USER;',/,6X,'DEFAULTS NOT FOUND IN DATA "
-      "BANK')");
-  return f;
-}
-const fmt::Format& m2_long() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL GMUFR4 HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC GROUP "
+      "BANK')",
+      "I"}},
+    {0, 2,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL GMUFR4 HAS MISSING ','PARAMETERS:',/,6X,'UNIFAC GROUP "
       "STRUCTURAL INFORMATION PARAMETER, ','UFGRP (DATA SET ',I3,'),',/,6X,'MISSING FOR "
       "COMPONENT ',A1,2A4,A1,'; NO UFGRP ','PARAMETERS SUPPLIED BY USER;',/,6X,'DEFAULTS NOT "
-      "FOUND IN DATA BANK')");
-  return f;
-}
-const fmt::Format& m2_short() {
-  static const fmt::Format f(
-      "(6X,'UNIFAC GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRP (DATA SET ',I3,');',/,6X,"
+      "FOUND IN DATA BANK')",
+      "IDWWD"},
+     {"(6X,'UNIFAC GROUP STRUCTURAL INFORMATION PARAMETER, ','UFGRP (DATA SET ',I3,');',/,6X,"
       "'MISSING FOR COMPONENT ',A1,2A4,A1,'; NO UFGRP ','PARAMETERS SUPPLIED BY USER;',/,6X,"
-      "'DEFAULTS NOT FOUND IN DATA BANK')");
-  return f;
-}
-const fmt::Format& m3_long() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL GMUFR4 HAS MISSING ','PARAMETERS:',/,6X,'GMUFQ (DATA "
-      "SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m3_short() {
-  static const fmt::Format f("(6X,'GMUFQ (DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m4_long() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL GMUFAC HAS MISSING ','PARAMETERS:',/,6X,'GMUFR (DATA "
-      "SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
-const fmt::Format& m4_short() {
-  static const fmt::Format f("(6X,'GMUFR (DATA SET ',I3,') MISSING FOR GROUP ',2A4)");
-  return f;
-}
+      "'DEFAULTS NOT FOUND IN DATA BANK')",
+      "IDWWD"}},
+    {1, 3,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL GMUFR4 HAS MISSING ','PARAMETERS:',/,6X,'GMUFQ (DATA "
+      "SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"},
+     {"(6X,'GMUFQ (DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"}},
+    {1, 4,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL GMUFAC HAS MISSING ','PARAMETERS:',/,6X,'GMUFR (DATA "
+      "SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"},
+     {"(6X,'GMUFR (DATA SET ',I3,') MISSING FOR GROUP ',2A4)",
+      "IWW"}},
+};
 
 // ---- The work-array data of one data set ---------------------------------------------------
 struct Data {
@@ -139,7 +130,7 @@ enum class Check { ok, failed, probe };
 // probe return and a missing value was met, failed when M2 was written.
 Check check_pass(const frame::Frame& f, const Data& d, msg::Messenger& mess, int64_t nset,
                  int64_t* kstat) {
-  const variant::GroupMessages msgs{&m3_long(), &m3_short(), &m4_long(), &m4_short()};
+  const variant::GroupMessages msgs{&kMessages[kM3], &kMessages[kM4]};
   bool failed = false;
   for (int64_t i = 1; i <= f.n; ++i) {
     const int64_t k = f.global(i);
@@ -152,8 +143,8 @@ Check check_pass(const frame::Frame& f, const Data& d, msg::Messenger& mess, int
       const int64_t e = host::component_id_base();
       const variant::Word w1(host::work_int(e + 2 * k - 1)), w2(host::work_int(e + 2 * k));
       const std::string_view delim = host::delimiter();
-      const fmt::Item items[] = {nset, delim, w1.view(), w2.view(), delim};
-      if (mess.send(0, 2, {&m2_long(), items}, {&m2_short(), items})) failed = true;
+      const msg::Item items[] = {nset, delim, w1.view(), w2.view(), delim};
+      if (mess.send(kMessages[kM2], items)) failed = true;
     }
     if (d.r[c] == 0.0) d.r[c] = kDefaultRQ;
     if (d.q[c] == 0.0) d.q[c] = kDefaultRQ;
@@ -360,6 +351,10 @@ constexpr frame::CalcRule kRule{{frame::kNone, frame::kValues, frame::kDerivs, f
 }  // namespace
 }  // namespace corvane::unifac
 
+namespace corvane::msg::catalog {
+const Table unifac_unifac{"unifac/unifac.cpp", unifac::kMessages};
+}  // namespace corvane::msg::catalog
+
 extern "C" CORVANE_API void CRVN_GM12R4(CRVN_FRAME_ARGS, const int64_t* KWORK,
                                         const int64_t* KCAL, const int64_t* NSET,
                                         const int64_t* IPRINT, double* GAMA, double* GPAIR,
@@ -383,8 +378,8 @@ extern "C" CORVANE_API void CRVN_GM12R4(CRVN_FRAME_ARGS, const int64_t* KWORK,
     // Step 2: no group at all.
     if (host::unifac_group_count() == 0) {
       host::set_unifac_group_count(1);
-      const fmt::Item items[] = {*NSET};
-      if (mess.send(0, 1, {&unifac::m1(), items})) failed = true;
+      const msg::Item items[] = {*NSET};
+      if (mess.send(unifac::kMessages[unifac::kM1], items)) failed = true;
     }
     // Step 3: where the group identifiers are.
     if (host::group_record_key() >= 1 && host::unifac_group_count() >= 1)

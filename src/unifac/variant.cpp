@@ -6,16 +6,15 @@ namespace corvane::unifac::variant {
 
 namespace {
 // Sends M3 or M4 for group g with the form's long and short items.
-void send_group_message(int64_t number, const fmt::Format& long_form,
-                        const fmt::Format& short_form, const GroupMessages& m, int64_t nset,
+void send_group_message(const msg::Message& text, const GroupMessages& m, int64_t nset,
                         int64_t ids, int64_t g, msg::Messenger& mess) {
   const auto id = group_words(ids, g);
-  const fmt::Item short_items[] = {nset, id[0].view(), id[1].view()};
+  const msg::Item short_items[] = {nset, id[0].view(), id[1].view()};
   if (m.named) {
-    const fmt::Item long_items[] = {m.name, nset, id[0].view(), id[1].view()};
-    mess.send(1, number, {&long_form, long_items}, {&short_form, short_items});
+    const msg::Item long_items[] = {m.name, nset, id[0].view(), id[1].view()};
+    mess.send(text, long_items, short_items);
   } else {
-    mess.send(1, number, {&long_form, short_items}, {&short_form, short_items});
+    mess.send(text, short_items);
   }
 }
 }  // namespace
@@ -28,12 +27,12 @@ bool check_groups(int64_t ng, const double* nu, double* q, double* r, double mar
     if (q[g - 1] == marker) {
       if (probe_return(kstat)) return false;
       q[g - 1] = deflt;
-      send_group_message(3, *m.m3_long, *m.m3_short, m, nset, ids, g, mess);
+      send_group_message(*m.m3, m, nset, ids, g, mess);
     }
     if (r[g - 1] == marker) {
       if (probe_return(kstat)) return false;
       r[g - 1] = deflt;
-      send_group_message(4, *m.m4_long, *m.m4_short, m, nset, ids, g, mess);
+      send_group_message(*m.m4, m, nset, ids, g, mess);
     }
   }
   return true;

@@ -15,7 +15,6 @@
 
 #include "frame/composition.hpp"
 #include "frame/fastmath.hpp"
-#include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
 #include "frame/messages.hpp"
@@ -85,11 +84,11 @@ inline std::array<Word, 2> component_words(const int64_t* cname, int64_t k) {
   return {Word(cname[2 * (k - 1)]), Word(cname[2 * (k - 1) + 1])};
 }
 
-// Messages M3 (Q missing) and M4 (R missing) of one form, (level 1, numbers 3 and 4): the
-// long and short formats, and the model name the long forms take as their first item when
-// named (the short forms never name it). Fields: I3 NSET, 2A4 the group's identifier words.
+// Messages M3 (Q missing) and M4 (R missing) of one form (level 1, numbers 3 and 4), and
+// the model name the long forms take as their first item when named (the short forms
+// never name it). Fields: I3 NSET, 2A4 the group's identifier words.
 struct GroupMessages {
-  const fmt::Format *m3_long, *m3_short, *m4_long, *m4_short;
+  const msg::Message *m3, *m4;
   bool named = false;
   std::string_view name{};
 };

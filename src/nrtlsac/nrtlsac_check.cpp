@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "corvane/corvane.h"
-#include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "frame/preconditions.hpp"
 #include "nrtlsac/segment.hpp"
@@ -25,31 +25,22 @@ namespace {
 constexpr char kTag[] = "GM05    CK      ";
 constexpr int64_t kSkipChecks = 100;  // value of the host's skip switch that turns checks off
 
-// Message texts: the header line goes with the first message written in a call.
-const fmt::Format& charged_long() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL NRTL-SAC HAS MISSING ','PARAMETERS:',/,6X,"
-      "'XYZE/BXYZE ','MISSING FOR ',2A4)");
-  return f;
-}
-const fmt::Format& charged_short() {
-  static const fmt::Format f("(6X,'XYZE/BXYZE ','MISSING FOR ',2A4)");
-  return f;
-}
-const fmt::Format& uncharged_long() {
-  static const fmt::Format f(
-      "(6X,'ACTIVITY COEFFICIENT MODEL NRTL-SAC HAS MISSING ','PARAMETER:',/,6X,"
-      "'XYZE ','MISSING FOR ',2A4)");
-  return f;
-}
-const fmt::Format& uncharged_short() {
-  static const fmt::Format f("(6X,'XYZE ','MISSING FOR ',2A4)");
-  return f;
-}
-const fmt::Format& summary() {
-  static const fmt::Format f("(6X,'ACTIVITY COEFFICIENT MODEL NRTL-SAC HAS MISSING ','PARAMETERS')");
-  return f;
-}
+// Messages: a charged or an uncharged component without segment numbers (the header line
+// goes with the first message written in a call), and the closing summary.
+enum : std::size_t { kCharged, kUncharged, kSummary };
+constexpr msg::Message kMessages[] = {
+    {2, 1,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL NRTL-SAC HAS MISSING ','PARAMETERS:',/,6X,"
+      "'XYZE/BXYZE ','MISSING FOR ',2A4)",
+      "WW"},
+     {"(6X,'XYZE/BXYZE ','MISSING FOR ',2A4)", "WW"}},
+    {2, 2,
+     {"(6X,'ACTIVITY COEFFICIENT MODEL NRTL-SAC HAS MISSING ','PARAMETER:',/,6X,"
+      "'XYZE ','MISSING FOR ',2A4)",
+      "WW"},
+     {"(6X,'XYZE ','MISSING FOR ',2A4)", "WW"}},
+    {0, 3, {"(6X,'ACTIVITY COEFFICIENT MODEL NRTL-SAC HAS MISSING ','PARAMETERS')", ""}},
+};
 
 struct Arrays {
   int64_t n;
@@ -121,23 +112,25 @@ bool check(const Arrays& v) {
     if (c < 1 || c > v.ncx) continue;
     if (eff(1, c) + eff(2, c) + eff(3, c) + eff(4, c) + eff(5, c) > 0.0) continue;
     const bool charged = v.charge[c - 1] != 0.0;
-    if (!m.ask(2, charged ? 1 : 2)) continue;
+    const msg::Message& text = kMessages[charged ? kCharged : kUncharged];
+    if (!m.ask(text)) continue;
     const host::ComponentId id = host::component_id(c);
-    const std::array<fmt::Item, 2> items{id.half(0), id.half(1)};
-    const msg::Text long_form{charged ? &charged_long() : &uncharged_long(), items};
-    const msg::Text short_form{charged ? &charged_short() : &uncharged_short(), items};
-    m.write(long_form, short_form);
+    const std::array<msg::Item, 2> items{id.half(0), id.half(1)};
+    m.write(text, items, items);
   }
   if (m.count() == 0) return false;
   host::clear_error_state();
-  if (!m.ask(0, 3)) return false;
-  const msg::Text text{&summary(), {}};
-  m.write(text, text);
+  if (!m.ask(kMessages[kSummary])) return false;
+  m.write(kMessages[kSummary], {}, {});
   return true;
 }
 
 }  // namespace
 }  // namespace corvane::nrtlsac
+
+namespace corvane::msg::catalog {
+const Table nrtlsac_check{"nrtlsac/nrtlsac_check.cpp", nrtlsac::kMessages};
+}  // namespace corvane::msg::catalog
 
 extern "C" CORVANE_API void CRVN_GM05CK(const void* /*UNUSED1*/, const int64_t* N,
                                         const int64_t* IDX, const int64_t* NCX, const double* X,

@@ -41,9 +41,9 @@
 #include "corvane/host.h"
 #include "frame/composition.hpp"
 #include "frame/preconditions.hpp"
-#include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
+#include "frame/message_catalog.hpp"
 #include "frame/messages.hpp"
 #include "nrtlsac/long_range.hpp"
 #include "nrtlsac/segment.hpp"
@@ -58,12 +58,13 @@ constexpr double kRelativeStep = 0.0001;     // of the central difference in T
 constexpr double kMoleStep = 1e-4;
 constexpr double kMoleFloor = 1e-4;
 
-const fmt::Format& missing_water() {
-  static const fmt::Format f(
-      "(6X,'WATER MUST BE PRESENT FOR USING INFINITE DILUTION',/,6X,"
-      "'AQUEOUS SOLUTION IN NRTL-SAC')");
-  return f;
-}
+// Message: no water for the infinite-dilution reference.
+constexpr msg::Message kMessages[] = {
+    {0, 1,
+     {"(6X,'WATER MUST BE PRESENT FOR USING INFINITE DILUTION',/,6X,"
+      "'AQUEOUS SOLUTION IN NRTL-SAC')",
+      ""}},
+};
 
 // The segment table of a variant: the electrolyte table with its own Z-E pair.
 Table table_with_ze(double tau_ze, double tau_ez) {
@@ -657,7 +658,7 @@ void run(const Variant& variant, const double* T, const double* X, const int64_t
     // The error-state word is left as the gate set it.
     msg::Messenger m(msg::GateSetup{kTag, IPRINT, host::model_gate_word(), host::error_state_word(),
                                     false, false, false});
-    m.send(0, 1, msg::Text{&missing_water(), {}});
+    m.send(kMessages[0]);
     return;
   }
   const Fixed fx = prepare(c);
@@ -683,6 +684,10 @@ void run(const Variant& variant, const double* T, const double* X, const int64_t
 
 }  // namespace
 }  // namespace corvane::nrtlsac
+
+namespace corvane::msg::catalog {
+const Table nrtlsac_aqueous{"nrtlsac/nrtlsac_aqueous.cpp", nrtlsac::kMessages};
+}  // namespace corvane::msg::catalog
 
 #define CRVN_GM05E_BODY(variant, name)                                                        \
   corvane::frame::pre::Entry(name).frame_or_empty(N, NROW, NCOL, IDX, IROW, ICOL,             \
