@@ -69,9 +69,12 @@ std::string join(const std::vector<std::string>& system) {
 // The restriction of one parameter's value to a system (see screen.hpp).
 nlohmann::json restrict_value(const nlohmann::json& v, const std::set<std::string>& pool,
                               const std::set<std::string>& inside) {
+  // Keyed by component: every key names a component of the screen, or every component of
+  // the screen is a key (a parameter set for more components than are screened).
   if (v.is_object() && !v.empty() &&
-      std::all_of(v.items().begin(), v.items().end(),
-                  [&](const auto& kv) { return pool.count(kv.key()) != 0; })) {
+      (std::all_of(v.items().begin(), v.items().end(),
+                   [&](const auto& kv) { return pool.count(kv.key()) != 0; }) ||
+       std::all_of(pool.begin(), pool.end(), [&](const std::string& c) { return v.contains(c); }))) {
     nlohmann::json out = nlohmann::json::object();
     for (const auto& kv : v.items())
       if (inside.count(kv.key()) != 0) out[kv.key()] = kv.value();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "corvane/model.h"
 #include "corvane/screen.hpp"
 
@@ -156,6 +158,23 @@ TEST(Screen, FailuresAreKeptWithTheirReasons) {
   EXPECT_EQ(u.problems().at(0), "row 0 (ethanol + water, T = 300 K, x = [0.5, nan]): mole fraction "
                                 "of 'water' must be finite and not negative (got nan)");
   EXPECT_EQ(d.models_built(), 4u);
+}
+
+TEST(Screen, ParametersRestrictedToEachSystem) {
+  // UFGRP for more components than are screened: each system keeps its own; "interactions"
+  // of UNIFAC (not keyed by component) passes as it is.
+  const corvane::ScreenCase c = corvane::ScreenCase::from_json(R"({"model": "unifac",
+    "parameters": {"UFGRP": {"ethanol": {"CH3": 1, "CH2": 1, "OH": 1}, "water": {"H2O": 1},
+                             "hexane": {"CH3": 2, "CH2": 4}, "1-propanol": {"CH3": 1, "CH2": 2, "OH": 1}}},
+    "screen": {"components": [["ethanol"], ["water", "hexane"]], "T": [330]}})");
+  EXPECT_EQ(nlohmann::json::parse(c.description(1)),
+            nlohmann::json::parse(R"({"model": "unifac", "components": ["ethanol", "hexane"],
+              "parameters": {"UFGRP": {"ethanol": {"CH3": 1, "CH2": 1, "OH": 1},
+                                       "hexane": {"CH3": 2, "CH2": 4}}}})"));
+  const corvane::ScreenTable t = corvane::screen(c, 1);
+  EXPECT_TRUE(t.problems().empty()) << t.problems().at(0);
+  const double x[] = {0.0, 1.0};
+  EXPECT_EQ(t.ln_gamma[1], corvane::Model::from_json(c.description(1)).evaluate(330, x).ln_gamma[0]);
 }
 
 TEST(Screen, UnusableCasesRefusedByName) {

@@ -14,9 +14,9 @@
 //
 // A system is one choice from each list (the first list varies slowest; a choice naming a
 // component twice is left out); its model gets the case's parameters restricted to its
-// components (an object whose keys all name components of the screen keeps the system's keys,
-// a list of {"pair": [a, b], ...} the pairs inside the system; anything else is passed as it
-// is). Rows run over the systems, then "T", then "x": row = (s * |T| + t) * |x| + k.
+// components (an object whose keys all name components of the screen, or that has a key for
+// every component of the screen, keeps the system's keys; a list of {"pair": [a, b], ...} the
+// pairs inside the system; anything else is passed as it is). Rows run over the systems, then "T", then "x": row = (s * |T| + t) * |x| + k.
 //
 // Each system's model is built once per case object (copies share them) and kept for later
 // runs; a model that cannot be made does not stop the others: its rows fail with status 1 and
