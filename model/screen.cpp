@@ -265,12 +265,19 @@ std::vector<std::string> ScreenCase::columns() const {
 std::string ScreenCase::description(std::size_t s) const {
   const Impl& c = *impl_;
   const std::set<std::string> inside(c.systems.at(s).begin(), c.systems.at(s).end());
-  nlohmann::json d = c.model;
-  d["components"] = c.systems[s];
-  for (const char* group : {"parameters", "options"}) {
-    if (!d.contains(group) || !d[group].is_object()) continue;
-    for (auto& kv : d[group].items()) kv.value() = restrict_value(kv.value(), c.pool, inside);
+  // Built entry by entry: a copy of the whole case first would copy every component's
+  // parameters for each system.
+  nlohmann::json d = nlohmann::json::object();
+  for (const auto& kv : c.model.items()) {
+    if ((kv.key() == "parameters" || kv.key() == "options") && kv.value().is_object()) {
+      nlohmann::json group = nlohmann::json::object();
+      for (const auto& p : kv.value().items()) group[p.key()] = restrict_value(p.value(), c.pool, inside);
+      d[kv.key()] = std::move(group);
+    } else {
+      d[kv.key()] = kv.value();
+    }
   }
+  d["components"] = c.systems[s];
   return d.dump();
 }
 
