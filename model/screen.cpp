@@ -387,6 +387,9 @@ ScreenTable screen(const ScreenCase& sc, unsigned threads, std::size_t first, st
         const std::string what = e.what();
         slot.error = what.rfind(name + ": ", 0) == 0 ? what : name + ": " + what;
         slot.status = status_of(e);
+      } catch (...) {
+        slot.error = name + ": unknown error";
+        slot.status = CORVANE_MODEL_BAD_INPUT;
       }
       models.built.fetch_add(1);
     });
@@ -420,6 +423,9 @@ ScreenTable screen(const ScreenCase& sc, unsigned threads, std::size_t first, st
       } catch (const std::exception& e) {
         t.status[r] = status_of(e);
         t.error[r] = e.what();
+      } catch (...) {
+        t.status[r] = CORVANE_MODEL_BAD_INPUT;
+        t.error[r] = "unknown error";
       }
     }
   });
