@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -113,6 +114,22 @@ TEST(Screen, RowsAreTheSingleModelsWhateverTheThreadsAndRanges) {
   (void)corvane::screen(copy, 2);
   EXPECT_EQ(copy.models_built(), 6u);
   EXPECT_THROW((void)corvane::screen(c, 1, 37, 1), corvane::ModelError);
+}
+
+TEST(Screen, OneCaseScreenedFromSeveralThreadsAtOnce) {
+  const std::string path = kSource + "/examples/screen_unifac_alcohols_water.json";
+  const corvane::ScreenTable ref = corvane::screen(corvane::ScreenCase::from_file(path), 1);
+  const corvane::ScreenCase c = corvane::ScreenCase::from_file(path);  // no model built yet
+  std::vector<corvane::ScreenTable> out(4);
+  std::vector<std::thread> team;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    team.emplace_back([&, i] { out[i] = corvane::screen(c, 2, i, 36); });
+  for (auto& t : team) t.join();
+  EXPECT_EQ(c.models_built(), 6u);  // each system's model once, whichever thread came first
+  for (std::size_t i = 0; i < out.size(); ++i)
+    for (std::size_t r = 0; r < out[i].count; ++r)
+      for (std::size_t j = 2; j < ref.columns.size(); ++j)
+        EXPECT_EQ(out[i].value(r, j), ref.value(i + r, j)) << i << ", row " << r;
 }
 
 TEST(Screen, FailuresAreKeptWithTheirReasons) {
