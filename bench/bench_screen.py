@@ -1,7 +1,9 @@
 """Throughput of corvane.screen on a COSMO-SAC screening of 100 solutes x 20 solvents at 2
-temperatures (4000 infinite-dilution states, 2000 models), for 1, 2 and 4 workers: local
-threads (corvane.screen(..., workers=k)), local processes (processes=True) and a local Dask cluster of k worker processes of one
-thread each (skipped when dask.distributed is not installed).
+temperatures (4000 infinite-dilution states, 2000 models), for 1, 2 and 4 workers (and 8
+where there are 8 cores): local threads (corvane.screen(..., workers=k): one call of the model
+library on k threads), local processes (processes=True) and a local Dask cluster of k worker
+processes of one thread each (skipped when dask.distributed is not installed). Every run
+screens a case new to the process, so its models are built in the time measured.
 
 The sigma profiles are MADE UP for the benchmark (seeded random Gaussian bumps on the 51-point
 grid, cavity volumes proportional to the total area); they are not data of real molecules.
@@ -59,7 +61,8 @@ def main():
     print("COSMO-SAC screening, %d solutes x %d solvents x 2 T = %d states (made-up profiles)"
           % (solutes, solvents, rows))
     ref = None
-    for k in (1, 2, 4):
+    import os
+    for k in (1, 2, 4, 8) if (os.cpu_count() or 1) >= 8 else (1, 2, 4):
         c = dict(base, description=base["description"] + " (threads %d)" % k)  # a cold cache
         dt, t = timed(lambda: corvane.screen(c, workers=k))
         ref = t if ref is None else ref

@@ -228,16 +228,17 @@ int main(int argc, char** argv) {
       return kUsage;
     }
     try {
-      const ScreenCase c = load_screen_case(case_file);
-      const ScreenOutput r = run_screen(c, screen_threads);
+      const corvane::ScreenTable r = corvane::screen(corvane::ScreenCase::from_file(case_file), screen_threads);
+      if (!r.system_errors.empty()) throw std::runtime_error(r.system_errors.front().second);
       if (as_json)
         std::cout << screen_json(r).dump(2) << '\n';
       else if (as_csv)
         print_screen_csv(std::cout, r);
       else
         print_screen_table(std::cout, r);
-      for (const auto& p : r.problems) std::cerr << "corvane: " << case_file << ": " << p << '\n';
-      return r.problems.empty() ? 0 : kProblems;
+      const std::vector<std::string> problems = r.problems();
+      for (const auto& p : problems) std::cerr << "corvane: " << case_file << ": " << p << '\n';
+      return problems.empty() ? 0 : kProblems;
     } catch (const std::exception& e) {
       std::cerr << "corvane: " << case_file << ": " << e.what() << '\n';
       return kBadCase;

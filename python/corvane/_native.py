@@ -1,5 +1,6 @@
 """Loading of the model layer's shared library and the C signatures (corvane/model.h,
-corvane/vle.h, corvane/lle.h, corvane/sigma_profile.h, corvane/components.h, corvane/fit.h)."""
+corvane/vle.h, corvane/lle.h, corvane/sigma_profile.h, corvane/components.h, corvane/fit.h,
+corvane/screen.h)."""
 import ctypes
 import os
 
@@ -105,6 +106,28 @@ def lib():
     sig("corvane_fit_area_test", ctypes.c_int, vp, i64, c_double_p, ip, cp, sz)
     sig("corvane_fit_point_test", ctypes.c_int, vp, i64, ctypes.c_int, c_double_p, c_double_p, ip,
         cp, sz)
+    sig("corvane_screen_from_json", vp, cp, cp, sz)
+    sig("corvane_screen_from_file", vp, cp, cp, sz)
+    sig("corvane_screen_free", None, vp)
+    sig("corvane_screen_set_compositions", ctypes.c_int, vp, i64, c_double_p, cp, sz)
+    sig("corvane_screen_row_count", i64, vp)
+    sig("corvane_screen_system_count", i64, vp)
+    sig("corvane_screen_list_count", i64, vp)
+    sig("corvane_screen_rows_per_system", i64, vp)
+    sig("corvane_screen_component", cp, vp, i64, i64)
+    sig("corvane_screen_models_built", i64, vp)
+    sig("corvane_screen_run", ctypes.c_int, vp, i64, i64, ctypes.c_int, ctypes.POINTER(vp), cp, sz)
+    sig("corvane_screen_table_free", None, vp)
+    sig("corvane_screen_table_first", i64, vp)
+    sig("corvane_screen_table_rows", i64, vp)
+    sig("corvane_screen_table_column_count", i64, vp)
+    sig("corvane_screen_table_column", cp, vp, i64)
+    sig("corvane_screen_table_values", ctypes.c_int, vp, i64, c_double_p)
+    sig("corvane_screen_table_text", cp, vp, i64, i64)
+    sig("corvane_screen_table_status", None, vp, c_int_p)
+    sig("corvane_screen_table_error", cp, vp, i64)
+    sig("corvane_screen_table_state", cp, vp, i64)
+    sig("corvane_screen_table_first_failure", i64, vp)
     sig("corvane_model_excess", ctypes.c_int, vp, dbl, c_double_p, c_double_p, cp, sz)
     sig("corvane_vle_from_json", vp, cp, cp, sz)
     sig("corvane_vle_from_file", vp, cp, cp, sz)

@@ -23,14 +23,15 @@ is. compute "infinite_dilution" (two lists: solutes, then solvents) gives ln gam
 solute at x = 0 in the solvent; "ln_gamma" gives ln gamma at each composition of "x" (rows of
 one mole fraction per list).
 
-The states (system, T, composition) are cut into chunks of consecutive rows. Each worker
-builds a system's model once and keeps it while the same case is screened; the chunks' rows
-come back in order. A state that fails stops the screen with an Error naming it (the row,
+The model library (corvane/screen.h) reads the case and evaluates the rows: locally all of
+them in one call on a pool of threads; on processes or Dask workers in chunks of consecutive
+rows, each chunk one such call. Each process builds a system's model once and keeps it while
+the same case is screened; the rows come back in order. A state that fails stops the screen with an Error naming it (the row,
 the system, T and x, and the model's reason), or with on_error="nan" is kept with NaN values,
 its status in the "status" column and its reason in Screen.failures.
 """
+import ctypes
 import hashlib
-import itertools
 import json
 import os
 import threading
@@ -38,7 +39,7 @@ import threading
 import numpy as np
 
 from . import _native
-from .core import Error, Model, _reals
+from .core import _ERRLEN, Error, _handle, _ptr, _raise
 
 COMPUTE = ("infinite_dilution", "ln_gamma")
 _SCREEN_KEYS = {"components", "T", "compute", "x", "derivative"}
@@ -101,166 +102,160 @@ def load_case(case):
         raise Error("the screening case is not valid JSON: %s" % e) from None
 
 
+def _jsonable(v):
+    """numpy values in a case, for json.dumps."""
+    if isinstance(v, np.ndarray):
+        return v.tolist()
+    if isinstance(v, np.generic):
+        return v.item()
+    raise TypeError("a screening case holds JSON values, got %s" % type(v).__name__)
+
+
+def _finite_or(v, stand_in):
+    """v with every number that is not finite replaced by stand_in (JSON has no NaN), and
+    whether one was."""
+    if isinstance(v, (list, tuple, np.ndarray)):
+        parts = [_finite_or(e, stand_in) for e in v]
+        return [p[0] for p in parts], any(p[1] for p in parts)
+    if isinstance(v, (float, np.floating)) and not np.isfinite(v):
+        return stand_in, True
+    return v, False
+
+
+class _Handle:
+    """A case handle of the model library (corvane/screen.h), freed with its last reference."""
+
+    def __init__(self, spec):
+        L = _native.lib()
+        self._free = L.corvane_screen_free
+        self.ptr = _handle(L.corvane_screen_from_json, spec.text.encode())
+        if spec.x is not None:
+            x = np.ascontiguousarray(spec.x, dtype=np.float64)
+            err = ctypes.create_string_buffer(_ERRLEN)
+            rc = L.corvane_screen_set_compositions(self.ptr, x.shape[0], _ptr(x), err, _ERRLEN)
+            if rc != _native.OK:
+                _raise(rc, err)
+
+    def __del__(self):
+        if getattr(self, "ptr", None):
+            self._free(self.ptr)
+            self.ptr = None
+
+
 class _Spec:
-    """What every worker needs: the model description, the systems and the states' layout."""
+    """What every worker needs: the case as JSON text (checked by the model library) and the
+    compositions JSON cannot carry; the shape of the table."""
 
     def __init__(self, case, components=None, T=None, compute=None, x=None, derivative=None):
         case = load_case(case)
-        screen = case.pop("screen", None)
-        if not isinstance(screen, dict):
-            raise Error('the screening case needs a "screen" object')
-        unknown = sorted(set(screen) - _SCREEN_KEYS)
-        if unknown:
-            raise Error('unknown key "%s" in "screen"' % unknown[0])
-        for k in ("T", "x", "compute"):
-            case.pop(k, None)  # an eval case's own state is not the screen's
-        given = {"components": components, "T": T, "compute": compute, "x": x,
-                 "derivative": derivative}
-        s = {k: (v if v is not None else screen.get(k)) for k, v in given.items()}
-        lists = s["components"]
-        if (not isinstance(lists, (list, tuple)) or not lists
-                or not all(isinstance(l, (list, tuple)) and l and all(isinstance(c, str) for c in l)
-                           for l in lists)):
-            raise Error('"components" must be a non-empty list of non-empty lists of component names')
-        self.lists = [list(l) for l in lists]
-        self.compute = s["compute"] or "infinite_dilution"
-        if self.compute not in COMPUTE:
-            raise Error('"compute" must be "infinite_dilution" or "ln_gamma", got %r' % (self.compute,))
-        if s["derivative"] is not None and not isinstance(s["derivative"], bool):
-            raise Error('"derivative" must be true or false')
-        self.derivative = bool(s["derivative"])
-        Ts = np.atleast_1d(_reals(s["T"] if s["T"] is not None else [], "T"))
-        if Ts.ndim != 1 or Ts.size == 0 or not (np.isfinite(Ts).all() and (Ts > 0).all()):
-            raise Error('"T" must be a non-empty list of positive, finite temperatures in K')
-        self.T = [float(t) for t in Ts]
-        k = len(self.lists)
-        if self.compute == "infinite_dilution":
-            if k != 2:
-                raise Error('"infinite_dilution" screens two lists (solutes, solvents), got %d' % k)
-            if s["x"] is not None:
-                raise Error('"x" is for "ln_gamma"; "infinite_dilution" puts the solute at x = 0')
-            self.x = [[0.0, 1.0]]
-        else:
-            xs = _reals(s["x"] if s["x"] is not None else [], "x")
-            if xs.ndim == 1 and xs.size == k:
-                xs = xs.reshape(1, k)
-            if xs.ndim != 2 or xs.shape[0] == 0 or xs.shape[1] != k:
-                raise Error('"x" must be a list of compositions of %d mole fractions each' % k)
-            self.x = xs.tolist()
-        self.systems = [sys_ for sys_ in itertools.product(*self.lists)
-                        if len(set(sys_)) == len(sys_)]
-        if not self.systems:
-            raise Error("no system: every choice names a component twice")
-        self.pool = set(itertools.chain.from_iterable(self.lists))
-        self.case = case
-        self.text = json.dumps(case, sort_keys=True)
-        self.key = hashlib.sha1(self.text.encode()).hexdigest()
-        self.per_system = len(self.T) * len(self.x)
-        self.rows = len(self.systems) * self.per_system
+        screen = case.get("screen")
+        self.x = None
+        if isinstance(screen, dict):
+            screen = dict(screen)
+            given = {"components": components, "T": T, "compute": compute, "x": x,
+                     "derivative": derivative}
+            screen.update({k: v for k, v in given.items() if v is not None})
+            if screen.get("T") is not None:
+                # A temperature that is not finite: one the library refuses by the same rule.
+                screen["T"] = _finite_or(screen["T"], -1.0)[0]
+            if screen.get("x") is not None:
+                stand_in, odd = _finite_or(screen["x"], 0.0)
+                if odd:  # the library checks the shape on stand-ins, then takes the doubles
+                    self.x = np.asarray(screen["x"], dtype=np.float64)
+                    screen["x"] = stand_in
+            case["screen"] = screen
+        self.text = json.dumps(case, sort_keys=True, default=_jsonable)
+        digest = hashlib.sha1(self.text.encode())
+        if self.x is not None:
+            digest.update(self.x.tobytes())
+        self.key = digest.hexdigest()
+        h = _case_handle(self)  # refuses an unusable case with the library's message
+        L = _native.lib()
+        self.rows = L.corvane_screen_row_count(h.ptr)
+        self.per_system = L.corvane_screen_rows_per_system(h.ptr)
+        k = L.corvane_screen_list_count(h.ptr)
+        if self.x is not None:
+            self.x = self.x.reshape(-1, k)
+        self.systems = [tuple(L.corvane_screen_component(h.ptr, s, i).decode() for i in range(k))
+                        for s in range(L.corvane_screen_system_count(h.ptr))]
+        self.columns = _run(h, self.rows, 0, 1)[0]  # the names, from a table of no rows
+        self.k = k
+        self.compute = "infinite_dilution" if self.columns[0] == "solute" else "ln_gamma"
+        self.derivative = any(c.startswith("dln_gamma") for c in self.columns)
 
-    def description(self, system):
-        """The model description of one system: the case's parameters restricted to it."""
-        inside = set(system)
+    def __getstate__(self):  # workers get the text; each makes its own handle
+        return {"text": self.text, "x": self.x, "key": self.key}
 
-        def restrict(v):
-            if isinstance(v, dict) and v and all(k in self.pool for k in v):
-                return {k: w for k, w in v.items() if k in inside}
-            if (isinstance(v, list) and v and all(isinstance(e, dict) and "pair" in e for e in v)):
-                return [e for e in v if all(c in inside for c in e["pair"])]
-            return v
-        d = dict(self.case)
-        d["components"] = list(system)
-        for group in ("parameters", "options"):
-            if isinstance(d.get(group), dict):
-                d[group] = {k: restrict(v) for k, v in d[group].items()}
-        return d
-
-    def state(self, row):
-        """The system, T and x of a row."""
-        s, r = divmod(row, self.per_system)
-        it, ix = divmod(r, len(self.x))
-        return self.systems[s], self.T[it], self.x[ix]
-
-    def describe(self, row):
-        system, t, x = self.state(row)
-        if self.compute == "infinite_dilution":
-            return "row %d (solute %s, solvent %s, T = %.10g K)" % (row, system[0], system[1], t)
-        return "row %d (%s, T = %.10g K, x = [%s])" % (row, " + ".join(system), t,
-                                                      ", ".join("%.10g" % v for v in x))
+    def __setstate__(self, d):
+        self.__dict__.update(d)
 
 
-# Models built on this process, for the case being screened (key: the case's digest).
-_cache = {"key": None, "models": {}, "builds": 0}
+# The case handle of this process, for the case being screened (key: the case's digest); its
+# models are built once and kept while the same case is screened.
+_cache = {"key": None, "handle": None, "builds": 0}
 _cache_lock = threading.Lock()
 
 
-def _model(spec, system):
+def _case_handle(spec):
+    with _cache_lock:
+        if _cache["key"] == spec.key:
+            return _cache["handle"]
+    h = _Handle(spec)
     with _cache_lock:
         if _cache["key"] != spec.key:
-            _cache.update(key=spec.key, models={}, builds=0)
-        slot = _cache["models"].setdefault(system, [threading.Lock(), None])
-    with slot[0]:  # one build per system, whichever thread asks first
-        if slot[1] is None:
-            with _cache_lock:
-                _cache["builds"] += 1
-            try:
-                slot[1] = Model.from_json(spec.description(system))
-            except Error as e:
-                slot[1] = e
-    if isinstance(slot[1], Error):
-        reason = str(slot[1])
-        if reason.startswith("model: "):  # the description's default name: the system names it
-            reason = reason[len("model: "):]
-        raise ScreenError("system %s: %s" % (" + ".join(system), reason), slot[1].status,
-                          state=" + ".join(system))
-    return slot[1]
+            _cache.update(key=spec.key, handle=h, builds=0)
+        return _cache["handle"]
 
 
-def _run_chunk(spec, start, stop, on_error="raise"):
-    """Rows start..stop-1: (ln gamma per row, d ln gamma/dT per row or None, status,
-    {row: reason})."""
-    k = len(spec.lists)
-    width = 1 if spec.compute == "infinite_dilution" else k
-    lng = np.full((stop - start, width), np.nan)
-    dlng = np.full((stop - start, width), np.nan) if spec.derivative else None
-    status = np.zeros(stop - start, np.intc)
-    failures = {}
-    row = start
-    while row < stop:
-        s = row // spec.per_system
-        end = min(stop, (s + 1) * spec.per_system)
-        system = spec.systems[s]
-        try:
-            m = _model(spec, system)
-        except ScreenError as e:
-            if on_error == "raise":
-                raise ScreenError("%s: %s" % (spec.describe(row), e), e.status, row,
-                                  spec.describe(row)) from None
-            status[row - start:end - start] = e.status
-            failures.update({r: str(e) for r in range(row, end)})
-            row = end
-            continue
-        states = [spec.state(r) for r in range(row, end)]
-        T = np.array([st[1] for st in states])
-        X = np.array([st[2] for st in states], dtype=np.float64)
-        b = m.evaluate_many(T, X, derivative=spec.derivative, check=False)
-        lng[row - start:end - start] = b.ln_gamma[:, :width]
-        if spec.derivative and b.dln_gamma_dT is not None:
-            dlng[row - start:end - start] = b.dln_gamma_dT[:, :width]
-        status[row - start:end - start] = b.status
-        for i in np.nonzero(b.status)[0]:
-            r = row + int(i)
-            try:
-                m.evaluate(T[i], X[i], derivative=spec.derivative, pairs=False)
-                reason = "status %d" % b.status[i]
-            except Error as e:
-                reason = str(e)
-            if on_error == "raise":
-                raise ScreenError("%s: %s" % (spec.describe(r), reason), int(b.status[i]), r,
-                                  spec.describe(r))
-            failures[r] = reason
-        row = end
-    return lng, dlng, status, failures
+def _run(h, first, count, threads):
+    """Rows first..first+count-1 on `threads` threads in one call of the library (the GIL
+    released): (column names, {name: numeric column}, status, {row: reason},
+    (row, state, reason) of the first failure or None)."""
+    L = _native.lib()
+    err = ctypes.create_string_buffer(_ERRLEN)
+    t = ctypes.c_void_p()
+    rc = L.corvane_screen_run(h.ptr, first, count, threads, ctypes.byref(t), err, _ERRLEN)
+    if rc != _native.OK:
+        _raise(rc, err)
+    try:
+        rows = L.corvane_screen_table_rows(t)
+        names = [L.corvane_screen_table_column(t, j).decode()
+                 for j in range(L.corvane_screen_table_column_count(t))]
+        k = L.corvane_screen_list_count(h.ptr)
+        values = {}
+        for j in range(k, len(names) - 1):  # the numbers between the names and the status
+            values[names[j]] = np.empty(rows)
+            L.corvane_screen_table_values(t, j, _ptr(values[names[j]]))
+        status = np.zeros(rows, np.intc)
+        L.corvane_screen_table_status(t, status.ctypes.data_as(ctypes.POINTER(ctypes.c_int)))
+        failed = np.nonzero(status)[0]
+        failures = {first + int(i): L.corvane_screen_table_error(t, int(i)).decode() for i in failed}
+        first_failure = None
+        if failed.size:
+            i = int(failed[0])
+            first_failure = (first + i, L.corvane_screen_table_state(t, i).decode(),
+                             failures[first + i])
+    finally:
+        L.corvane_screen_table_free(t)
+    with _cache_lock:
+        if _cache["handle"] is h:
+            _cache["builds"] = L.corvane_screen_models_built(h.ptr)
+    return names, values, status, failures, first_failure
+
+
+def _raise_first(part):
+    row, state, reason = part[4]
+    status = int(part[2][row - part[5]])
+    raise ScreenError("%s: %s" % (state, reason), status, row, state)
+
+
+def _run_chunk(spec, start, stop, on_error="raise", threads=1):
+    """Rows start..stop-1 on this process: (names, {name: column}, status, {row: reason},
+    first failure, start); with on_error="raise" a failing row raises its ScreenError."""
+    part = _run(_case_handle(spec), start, stop - start, threads) + (start,)
+    if on_error == "raise" and part[4] is not None:
+        _raise_first(part)
+    return part
 
 
 def _chunk_ranges(rows, workers, chunk_size):
@@ -306,35 +301,23 @@ class Screen:
         return pandas.DataFrame(self.columns)
 
 
-def _table(spec, lng, dlng, status, failures):
+def _table(spec, parts):
+    """The Screen of the parts' rows, in order."""
     rows = spec.rows
     idx = np.arange(rows)
-    s_of, rest = np.divmod(idx, spec.per_system)
-    t_of, x_of = np.divmod(rest, len(spec.x))
     systems = np.array(spec.systems, dtype=object).reshape(len(spec.systems), -1)
-    T = np.asarray(spec.T)[t_of]
+    s_of = idx // spec.per_system
     cols = {}
-    if spec.compute == "infinite_dilution":
-        cols["solute"] = systems[s_of, 0]
-        cols["solvent"] = systems[s_of, 1]
-        cols["T"] = T
-        cols["ln_gamma_inf"] = lng[:, 0]
-        if spec.derivative:
-            cols["dln_gamma_inf_dT"] = dlng[:, 0]
-    else:
-        k = len(spec.lists)
-        X = np.asarray(spec.x)[x_of]
-        for i in range(k):
-            cols["component_%d" % (i + 1)] = systems[s_of, i]
-        cols["T"] = T
-        for i in range(k):
-            cols["x_%d" % (i + 1)] = X[:, i]
-        for i in range(k):
-            cols["ln_gamma_%d" % (i + 1)] = lng[:, i]
-        if spec.derivative:
-            for i in range(k):
-                cols["dln_gamma_dT_%d" % (i + 1)] = dlng[:, i]
-    cols["status"] = status
+    for j, name in enumerate(spec.columns):
+        if j < spec.k:
+            cols[name] = systems[s_of, j]
+        elif name == "status":
+            cols[name] = np.concatenate([p[2] for p in parts])
+        else:
+            cols[name] = np.concatenate([p[1][name] for p in parts])
+    failures = {}
+    for p in parts:
+        failures.update(p[3])
     return Screen(spec.compute, cols, failures)
 
 
@@ -344,12 +327,13 @@ def screen(case, components=None, T=None, compute=None, x=None, derivative=None,
     returns its table (Screen; with frame=True a pandas DataFrame). components, T, compute,
     x and derivative replace the case's "screen" entries when given.
 
-    Local by default: the chunks run on a pool of `workers` threads (default: every core;
-    the library releases the GIL while it evaluates), or with processes=True on a pool of
-    `workers` processes (started afresh, each with its own models). With client, a dask.distributed Client,
-    they run on its cluster's workers (the package must be importable there, and the
-    libraries loadable: CORVANE_LIBRARY_DIR). chunk_size: rows per chunk (default: about
-    four chunks per worker, at most 4096 rows). on_error: "raise" (default) stops at the first
+    Local by default: one call of the model library evaluates every row on `workers`
+    threads (default: every core), the GIL released; with processes=True the rows are cut
+    into chunks that run on a pool of `workers` processes (started afresh, each with its own
+    models). With client, a dask.distributed Client, the chunks run on its cluster's workers
+    (the package must be importable there, and the libraries loadable: CORVANE_LIBRARY_DIR),
+    each through the same library call. chunk_size: rows per chunk of processes and Dask
+    (default: about four chunks per worker, at most 4096 rows). on_error: "raise" (default) stops at the first
     failing state with a ScreenError naming it; "nan" keeps it (NaN values, its status and
     Screen.failures[row])."""
     if on_error not in ("raise", "nan"):
@@ -371,21 +355,11 @@ def screen(case, components=None, T=None, compute=None, x=None, derivative=None,
             with ProcessPoolExecutor(max_workers=n,
                                      mp_context=multiprocessing.get_context("spawn")) as pool:
                 futures = [pool.submit(_run_chunk, spec, a, b, on_error) for a, b in ranges]
-                parts = [f.result() for f in futures]
-        elif n == 1 or len(ranges) == 1:
-            parts = [_run_chunk(spec, a, b, on_error) for a, b in ranges]
-        else:
-            from concurrent.futures import ThreadPoolExecutor
-            with ThreadPoolExecutor(max_workers=n) as pool:
-                futures = [pool.submit(_run_chunk, spec, a, b, on_error) for a, b in ranges]
                 parts = [f.result() for f in futures]  # in order; the first failure raises
-    lng = np.concatenate([p[0] for p in parts])
-    dlng = np.concatenate([p[1] for p in parts]) if spec.derivative else None
-    status = np.concatenate([p[2] for p in parts])
-    failures = {}
-    for p in parts:
-        failures.update(p[3])
-    t = _table(spec, lng, dlng, status, failures)
+        else:
+            # Every row in one call of the library on n threads, the GIL released.
+            parts = [_run_chunk(spec, 0, spec.rows, on_error, n)]
+    t = _table(spec, parts)
     return t.to_pandas() if frame else t
 
 

@@ -135,6 +135,16 @@ class ScreenTest(unittest.TestCase):
         self.assertTrue(np.isnan(t["ln_gamma_1"][bad]).all())
         self.assertFalse(np.isnan(t["ln_gamma_1"][0::2]).any())
 
+    def test_compositions_json_cannot_carry(self):
+        # NaN reaches the library as a double: the state fails, the others are evaluated.
+        t = corvane.screen(UNIFAC, components=[["ethanol"], ["water"]], T=[300.0],
+                           x=np.array([[0.5, 0.5], [0.5, np.nan]]), on_error="nan", workers=2)
+        np.testing.assert_array_equal(t["status"], [0, 1])
+        self.assertTrue(np.isnan(t["x_2"][1]))
+        self.assertEqual(t.failures, {1: "mole fraction of 'water' must be finite and not negative (got nan)"})
+        ref = single_model(load(UNIFAC), ("ethanol", "water")).ln_gamma(300.0, [0.5, 0.5])
+        np.testing.assert_array_equal([t["ln_gamma_1"][0], t["ln_gamma_2"][0]], ref)
+
     def test_a_system_whose_model_cannot_be_made_is_named(self):
         case = load(COSMO)
         del case["parameters"]["CSACVL"]["ketone"]
@@ -168,6 +178,13 @@ class ScreenTest(unittest.TestCase):
              '"x" must be a list of compositions of 2 mole fractions each'),
             ({"screen": {"components": [["a"], ["b"]], "T": [300], "compute": "gamma"}},
              "\"compute\" must be \"infinite_dilution\" or \"ln_gamma\", got 'gamma'"),
+            # The library's rules and texts, as the tool gives them.
+            ({"screen": {"components": [["a"], ["b"]], "T": [300, float("nan")]}},
+             '"T" must be a non-empty list of positive, finite temperatures in K'),
+            ({"screen": {"components": [["a"], ["b"]], "T": [300, "hot"]}},
+             '"T" must be a non-empty list of positive, finite temperatures in K'),
+            ({"screen": {"components": [["a"], ["b"]], "T": [300], "derivative": 1}},
+             '"derivative" must be true or false'),
         ]
         for change, message in rows:
             case = dict(base, **change)
