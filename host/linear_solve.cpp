@@ -121,7 +121,8 @@ constexpr double kEps = 0x1p-52;
 constexpr double kBackward = 8.0;
 
 // The helpers below take and return Vec4 by value; they are local to this translation unit
-// and inlined, so the compilers' note on the ABI of 32-byte vectors does not concern them.
+// and always inlined, so the compilers' note on the ABI of 32-byte vectors does not
+// concern them.
 #if defined(__clang__)
 #pragma clang diagnostic ignored "-Wpsabi"
 #elif defined(__GNUC__)
@@ -131,12 +132,14 @@ constexpr double kBackward = 8.0;
 // Four doubles at any 8-byte alignment (GCC/Clang vector extension).
 typedef double Vec4 __attribute__((vector_size(32), aligned(8)));
 
-inline Vec4 load4(const double* p) {
+// Always inlined, in every build: a call compiled once for the baseline instruction set
+// would return a Vec4 where the AVX2 build of the product below does not look for it.
+[[gnu::always_inline]] inline Vec4 load4(const double* p) {
   Vec4 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline void store4(double* p, Vec4 v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void store4(double* p, Vec4 v) { std::memcpy(p, &v, sizeof v); }
 
 // r -= A y, four columns and four rows at a time.
 [[gnu::always_inline]] inline void subtract_product_body(const double* a, std::int64_t n,

@@ -801,20 +801,30 @@ TEST(LinearSolve, AfterANonlinearSolveTakesItsFactorsOnlyWhereTheyFit) {
                         {"+J", 1.0, false, true},
                         {"unrelated", 0.0, false, false},
                         {"-J after a save", -1.0, true, false}};
+  // The root, from damped substitution and a solve.
+  Nls first(points);
+  first.tol = 1e-14;
+  std::fill(first.x.begin(), first.x.end(), 0.0);
+  for (int pass = 0; pass < 200; ++pass) {
+    sys(first.x, first.f, nullptr);
+    double mean = 0;
+    for (double v : first.f) mean += std::fabs(v) / points;
+    if (mean <= 0.5) break;
+    for (int m = 0; m < points; ++m) first.x[m] += 0.5 * first.f[m];
+  }
+  drive(first, sys);
+  ASSERT_EQ(first.flag, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // A solve from near the root, so that every factorisation it makes is of a Jacobian
+    // within about 1e-7 of the root's, whichever path its steps take.
     Nls s(points);
     s.tol = 1e-14;
-    std::fill(s.x.begin(), s.x.end(), 0.0);
-    for (int pass = 0; pass < 200; ++pass) {
-      sys(s.x, s.f, nullptr);
-      double mean = 0;
-      for (double v : s.f) mean += std::fabs(v) / points;
-      if (mean <= 0.5) break;
-      for (int m = 0; m < points; ++m) s.x[m] += 0.5 * s.f[m];
-    }
+    for (int m = 0; m < points; ++m) s.x[m] = first.x[m] + (m % 2 == 0 ? 1e-7 : -1e-7);
+    const int64_t before = corvane_host_nls_factorisations();
     drive(s, sys);
     ASSERT_EQ(s.flag, 0);
+    ASSERT_GE(corvane_host_nls_factorisations() - before, 1);
     seg(s.x, f, &jac_at_root);
     std::vector<double> a(points * points);
     for (int e = 0; e < points * points; ++e)
