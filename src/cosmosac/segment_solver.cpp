@@ -231,6 +231,19 @@ const Jacobian jacobian = jacobian_base;
 const DerivativeSystem derivative_system = derivative_system_base;
 #endif
 
+// The exchange energies of a range: what they were evaluated for (rule, range, variant,
+// charge densities, and T in variant 2), the distinct pairs (W, dW/dT) and, for each pair
+// of the lower triangle in the order m, then n <= m, the index of its distinct pair.
+struct PairTable {
+  ExchangeRule exchange = nullptr;
+  int64_t istart = 0, iend = -1, icsac = 0;
+  double t = 0.0;
+  std::vector<double> sigma, w, dwdt;
+  std::vector<std::uint32_t> pair_of;
+};
+// Tables kept per grid: the mixture and the pure liquids of an ordinary electrolyte liquid.
+constexpr std::size_t kPairTables = 6;
+
 // Library storage of one grid size: the exchange matrix, the per-point vectors, the
 // nonlinear solver's inputs, control words, work and save areas. Rebuilt on every call, but
 // for the exchange matrix (see build_exchange).
@@ -252,20 +265,14 @@ struct Scratch {
   std::array<double, kPoints * kPoints> psi{};
   std::array<double, kPoints * kPoints> dpsi_factor{};
 
-  // The exchange energies behind psi, which depend on T only in variant 2: what they were
-  // evaluated for (rule, range, variant, charge densities, and T in variant 2), the
-  // distinct pairs (W, dW/dT) and, for each pair of the lower triangle in the order m, then
-  // n <= m, the index of its distinct pair. At a new T, psi and the temperature factor are
-  // evaluated once per distinct pair and spread over the triangle.
+  // The exchange energies behind psi, which depend on T only in variant 2, for the last few
+  // ranges and charge densities solved on (a model solves several liquids on layouts of
+  // their own, as the electrolyte form does): see PairTable. At a new T, psi and the
+  // temperature factor are evaluated once per distinct pair and spread over the triangle.
   static constexpr std::size_t kPairs = kPoints * (kPoints + 1) / 2;
-  bool pairs_built = false;
-  ExchangeRule pair_exchange = nullptr;
-  int64_t pair_istart = 0, pair_iend = -1, pair_icsac = 0;
-  double pair_t = 0.0;
-  std::array<double, kPoints> pair_sigma{};
-  std::size_t distinct = 0;
-  std::array<double, kPairs> dist_w{}, dist_dwdt{}, dist_psi{}, dist_factor{};
-  std::array<std::uint32_t, kPairs> pair_of{};
+  std::vector<PairTable> tables;  // taken on first use
+  std::size_t next_table = 0;     // the one replaced next once all are used
+  std::array<double, kPairs> dist_psi{}, dist_factor{};
 
   // Per point of the range (index j = m - istart): G = exp(ln Gamma) p, ln Gamma at the
   // start of the pass, S and 1/S.
@@ -516,50 +523,63 @@ void SegmentSolver<Grid>::build_exchange(const SolverForm& form, int64_t istart,
   // Pairs on one antidiagonal (m + n fixed) share the misfit term, and most of them have no
   // hydrogen bond, so the same (W, dW/dT) recurs along it: a pair equal bit for bit to the
   // last one seen on its antidiagonal takes that one's entry.
-  if (!(s.pairs_built && s.pair_exchange == form.exchange && s.pair_istart == istart &&
-        s.pair_iend == iend && s.pair_icsac == icsac &&
-        (icsac != 2 ||
-         std::bit_cast<std::uint64_t>(s.pair_t) == std::bit_cast<std::uint64_t>(t)) &&
-        std::memcmp(s.pair_sigma.data(), sigma + (istart - 1), uk * sizeof(double)) == 0)) {
-    s.pairs_built = false;
+  PairTable* table = nullptr;
+  for (PairTable& e : s.tables) {
+    if (e.exchange == form.exchange && e.istart == istart && e.iend == iend &&
+        e.icsac == icsac &&
+        (icsac != 2 || std::bit_cast<std::uint64_t>(e.t) == std::bit_cast<std::uint64_t>(t)) &&
+        std::memcmp(e.sigma.data(), sigma + (istart - 1), uk * sizeof(double)) == 0) {
+      table = &e;
+      break;
+    }
+  }
+  if (table == nullptr) {
+    if (s.tables.size() < kPairTables) {
+      table = &s.tables.emplace_back();
+    } else {
+      table = &s.tables[s.next_table];
+      s.next_table = (s.next_table + 1) % kPairTables;
+    }
+    PairTable& e = *table;
+    e.exchange = nullptr;  // incomplete until filled
+    e.w.clear();
+    e.dwdt.clear();
+    e.pair_of.resize(uk * (uk + 1) / 2);
     std::array<std::uint32_t, 2 * kPoints> seen_at;
     std::array<bool, 2 * kPoints> seen{};
-    std::size_t distinct = 0, q = 0;
+    std::size_t q = 0;
     for (int64_t m = istart; m <= iend; ++m) {
       for (int64_t n = istart; n <= m; ++n, ++q) {
-        const Exchange e = form.exchange(m, n, sigma[m - 1], sigma[n - 1], t, icsac);
+        const Exchange x = form.exchange(m, n, sigma[m - 1], sigma[n - 1], t, icsac);
         const auto d = static_cast<std::size_t>((m - istart) + (n - istart));
         if (!seen[d] ||
-            std::bit_cast<std::uint64_t>(s.dist_w[seen_at[d]]) !=
-                std::bit_cast<std::uint64_t>(e.w) ||
-            std::bit_cast<std::uint64_t>(s.dist_dwdt[seen_at[d]]) !=
-                std::bit_cast<std::uint64_t>(e.dwdt)) {
+            std::bit_cast<std::uint64_t>(e.w[seen_at[d]]) != std::bit_cast<std::uint64_t>(x.w) ||
+            std::bit_cast<std::uint64_t>(e.dwdt[seen_at[d]]) !=
+                std::bit_cast<std::uint64_t>(x.dwdt)) {
           seen[d] = true;
-          seen_at[d] = static_cast<std::uint32_t>(distinct);
-          s.dist_w[distinct] = e.w;
-          s.dist_dwdt[distinct] = e.dwdt;
-          ++distinct;
+          seen_at[d] = static_cast<std::uint32_t>(e.w.size());
+          e.w.push_back(x.w);
+          e.dwdt.push_back(x.dwdt);
         }
-        s.pair_of[q] = seen_at[d];
+        e.pair_of[q] = seen_at[d];
       }
     }
-    s.distinct = distinct;
-    s.pair_exchange = form.exchange;
-    s.pair_istart = istart;
-    s.pair_iend = iend;
-    s.pair_icsac = icsac;
-    s.pair_t = t;
-    std::copy(sigma + (istart - 1), sigma + iend, s.pair_sigma.data());
-    s.pairs_built = true;
+    e.istart = istart;
+    e.iend = iend;
+    e.icsac = icsac;
+    e.t = t;
+    e.sigma.assign(sigma + (istart - 1), sigma + iend);
+    e.exchange = form.exchange;
   }
   // psi = exp(-W/(R T)) and (W - T dW/dT)/(R T) of each distinct pair, the exponentials
   // all at once, then spread over both triangles. Stored by position in the range
   // (j = m - istart), leading dimension Grid, so that a column is contiguous for the sums.
   const double rt = kGasConstant * t;
-  const std::size_t distinct = s.distinct;
+  const PairTable& e = *table;
+  const std::size_t distinct = e.w.size();
   for (std::size_t u = 0; u < distinct; ++u) {
-    s.dist_psi[u] = -s.dist_w[u] / rt;
-    s.dist_factor[u] = (s.dist_w[u] - s.dist_dwdt[u] * t) / rt;
+    s.dist_psi[u] = -e.w[u] / rt;
+    s.dist_factor[u] = (e.w[u] - e.dwdt[u] * t) / rt;
   }
   fastmath::exp(s.dist_psi.data(), distinct);
   double* psi = s.psi.data();
@@ -567,7 +587,7 @@ void SegmentSolver<Grid>::build_exchange(const SolverForm& form, int64_t istart,
   std::size_t q = 0;
   for (std::size_t jm = 0; jm < uk; ++jm) {
     for (std::size_t jn = 0; jn <= jm; ++jn, ++q) {
-      const std::uint32_t u = s.pair_of[q];
+      const std::uint32_t u = e.pair_of[q];
       psi[jm + kPoints * jn] = psi[jn + kPoints * jm] = s.dist_psi[u];
       factor[jm + kPoints * jn] = factor[jn + kPoints * jm] = s.dist_factor[u];
     }
