@@ -4,7 +4,8 @@
 // long-range one from two more host evaluations) and ln gamma alone (KCAL 1); each also
 // with d ln gamma_i/d n_j asked for before every call (the "Dn" variants: the short range's
 // from the segment solver's profile derivatives, the long range's from 2 N more host
-// evaluations), and with the long-range term off (IOPT 1) to time the short range alone.
+// evaluations), with the long-range term off (IOPT 1) to time the short range alone, and
+// with T changing from call to call ("VaryingT").
 // BM_CosmoSacNeutralPartOfSalt times CRVN_GMCSAC on the neutral part of the same liquid
 // (water and ethanol with their first profile sets, the mole fractions of the two
 // renormalised), the yardstick of the electrolyte form's cost. The counter
@@ -30,8 +31,10 @@ ct::ElectrolyteLiquid water_ethanol_nacl() {
   return l;
 }
 
-// dn: ask for d ln gamma_i/d n_j with every call; iopt 1: the short-range term alone.
-void run(benchmark::State& state, bool dn, int64_t iopt) {
+// dn: ask for d ln gamma_i/d n_j with every call; iopt 1: the short-range term alone;
+// varying_t: 298.15 K plus 0.01 K steps, a new T on every call (257 before the sequence
+// repeats), so that nothing kept that depends on T is found again.
+void run(benchmark::State& state, bool dn, int64_t iopt, bool varying_t = false) {
   ct::electrolyte_host(4);
   ct::ElectrolyteLiquid l = water_ethanol_nacl();
   l.ask_dn = dn;
@@ -39,8 +42,10 @@ void run(benchmark::State& state, bool dn, int64_t iopt) {
   const std::vector<int64_t> idx{1, 2, 3, 4};
   const int64_t kcal = state.range(0);
   const int64_t factorisations = corvane_host_nls_factorisations();
+  std::size_t call = 0;
   for (auto _ : state) {
-    l.ecosmo(298.15, x, idx, kcal, 0, iopt);
+    const double t = varying_t ? 298.15 + 0.01 * static_cast<double>(call++ % 257) : 298.15;
+    l.ecosmo(t, x, idx, kcal, 0, iopt);
     benchmark::DoNotOptimize(l.gama.data());
     benchmark::DoNotOptimize(l.dgama.data());
     benchmark::DoNotOptimize(l.dgdn.data());
@@ -55,6 +60,15 @@ void run(benchmark::State& state, bool dn, int64_t iopt) {
 
 void BM_ElectrolyteCosmoSacWaterEthanolSalt(benchmark::State& state) { run(state, false, 0); }
 BENCHMARK(BM_ElectrolyteCosmoSacWaterEthanolSalt)
+    ->Arg(3)
+    ->Arg(1)
+    ->ArgName("KCAL")
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_ElectrolyteCosmoSacWaterEthanolSaltVaryingT(benchmark::State& state) {
+  run(state, false, 0, true);
+}
+BENCHMARK(BM_ElectrolyteCosmoSacWaterEthanolSaltVaryingT)
     ->Arg(3)
     ->Arg(1)
     ->ArgName("KCAL")

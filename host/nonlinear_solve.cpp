@@ -63,7 +63,9 @@
 // Broyden steps and their norms (min(K + 7, 20) steps of K reals and as many norms:
 // within HOST_NLS_WORK_REALS(K) for every K). The control state (phase, counters, damping
 // scalars, the identity of the solve) lives in thread-local storage of the host, which is
-// what HOST_NONLINEAR_SAVE saves and restores. One solve per thread is in progress at a
+// what HOST_NONLINEAR_SAVE saves and restores. Where the last factors are in place (from a
+// factorisation to the next save, restore, start or failed factorisation), HOST_LINEAR_SOLVE
+// may refine with them (see linear_solve.cpp). One solve per thread is in progress at a
 // time unless a nested solve is bracketed by a save (mode 1) and a restore (mode 2).
 // Positions 2-5, 10, 12, 13, 15-21, 24-28, 30-36, 38-54 are accepted and not used.
 #include <corvane/host.h>
@@ -147,6 +149,10 @@ struct State {
 };
 
 thread_local State state;
+// The factors of the last factorisation, while in place (corvane::host_numerics::kept_factors).
+thread_local corvane::host_numerics::KeptFactors last_factors;
+thread_local bool last_factors_valid = false;
+void forget_factors() { last_factors_valid = false; }
 // Factorisations on this thread over all solves (corvane_host_nls_factorisations).
 thread_local int64_t factorisation_count = 0;
 
@@ -367,9 +373,12 @@ void newton_step(const Problem& pb, int64_t* flag) {
   ++s.factorisations;
   ++factorisation_count;
   if (!corvane::host_numerics::lu_factor(w.lu, k, k, w.rows)) {
+    forget_factors();
     end(kSingular, flag);
     return;
   }
+  last_factors = {w.lu, w.rows, k};
+  last_factors_valid = true;
   ++s.iterations;
   s.finished = std::sqrt(2.0 * s.phi / static_cast<double>(k)) <= finish_band(pb) ? 1 : 0;
   correction(pb, w.fb, w.dx);
@@ -605,6 +614,7 @@ void take_start(const Problem& pb, int64_t* flag) {
 void start_solve(const Problem& pb, int64_t* flag) {
   State& s = state;
   s = State{};
+  forget_factors();
   s.k = pb.k;
   s.x_id = reinterpret_cast<std::uintptr_t>(pb.x);
   s.evaluations = 1;
@@ -723,6 +733,12 @@ extern "C" void HOST_NONLINEAR_SOLVE(
 
 extern "C" int64_t corvane_host_nls_factorisations(void) { return factorisation_count; }
 
+bool corvane::host_numerics::kept_factors(KeptFactors* out) {
+  if (!last_factors_valid) return false;
+  *out = last_factors;
+  return true;
+}
+
 // Area 1 holds the integer words of the state, area 2 its reals, each after a marker word;
 // areas 3 to 6 are not used. Restoring from areas that hold no saved state leaves no solve
 // in progress.
@@ -732,6 +748,9 @@ extern "C" void HOST_NONLINEAR_SAVE(int64_t* a1, int64_t* a2, int64_t* a3, int64
   if (mode == nullptr || a1 == nullptr || a2 == nullptr) {
     return;
   }
+  // The factors held belong to the solve being saved or replaced: a solve bracketed by this
+  // pair starts without them.
+  forget_factors();
   State& s = state;
   if (*mode == 1) {
     const int64_t ints[kIntWords] = {s.phase,         s.k,          static_cast<int64_t>(s.x_id),

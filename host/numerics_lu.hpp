@@ -22,6 +22,18 @@ bool lu_factor(double* a, std::int64_t n, std::int64_t lda, double* rows);
 void lu_substitute(const double* lu, std::int64_t n, std::int64_t lda, const double* rows,
                    double* b);
 
+// The factors of the nonlinear solver's last factorisation on this thread, while they are
+// known to be in place: from a factorisation to the next state save or restore
+// (HOST_NONLINEAR_SAVE), the next solve's start or a failed factorisation. lu (K*K, leading
+// dimension K) and rows (K) lie in the caller's work area at position 22; between those
+// events nothing of the solver writes them. False when no such factors are held.
+struct KeptFactors {
+  const double* lu = nullptr;
+  const double* rows = nullptr;
+  std::int64_t k = 0;
+};
+bool kept_factors(KeptFactors* out);
+
 }  // namespace corvane::host_numerics
 
 #endif

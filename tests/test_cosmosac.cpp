@@ -339,7 +339,9 @@ TEST_F(CosmoSacSegments, KeptExchangeMatrixFollowsEveryInput) {
       {"first", 298.15, 0, 0, 0.0},          {"same again", 298.15, 0, 0, 0.0},
       {"temperature", 310.0, 0, 0, 0.0},     {"variant", 310.0, 2, 0, 0.0},
       {"range", 310.0, 2, 1, 0.0},           {"charge densities", 310.0, 2, 1, 1e-4},
+      {"temperature in variant 2, whose energies depend on it", 330.0, 2, 1, 1e-4},
       {"back to the first", 298.15, 0, 0, 0.0},
+      {"the first inputs at a new temperature, after the others", 305.0, 0, 0, 0.0},
   };
   const std::vector<double> p = normalised(polar());
   const int64_t a = support(p).first, b = support(p).second;

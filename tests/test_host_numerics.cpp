@@ -774,6 +774,83 @@ TEST(NonlinearSolve, SegmentEquationsConvergeOnTwoFactorisations) {
   }
 }
 
+// A linear solve right after a nonlinear solve of the same order may take the solver's
+// kept factors for iterative refinement (A is then left as given) and must give the
+// solution of LAPACK's dgesv to rounding whatever the matrix: the derivative system of the
+// equations just solved (I + A = -J at the solution), +J, an unrelated matrix (refinement
+// does not contract: A is factorised), and -J after a state save, which forgets the factors.
+TEST(LinearSolve, AfterANonlinearSolveTakesItsFactorsOnlyWhereTheyFit) {
+  const int points = 102;
+  const SegmentSystem seg(points);
+  const System sys = [&seg](const std::vector<double>& x, std::vector<double>& f,
+                            std::vector<double>* jac) { seg(x, f, jac); };
+  std::vector<double> jac_at_root(points * points), f(points);
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> unrelated(points * points), rhs(points);
+  for (double& v : unrelated) v = u(rng);
+  for (int i = 0; i < points; ++i) unrelated[i + points * i] += points;
+  for (double& v : rhs) v = u(rng);
+  struct Case {
+    const char* what;
+    double sign;     // of the root's Jacobian, or 0 for the unrelated matrix
+    bool save_first;  // a state save between the nonlinear and the linear solve
+    bool refined;     // A left as given
+  };
+  const Case cases[] = {{"-J", -1.0, false, true},
+                        {"+J", 1.0, false, true},
+                        {"unrelated", 0.0, false, false},
+                        {"-J after a save", -1.0, true, false}};
+  // The root, from damped substitution and a solve.
+  Nls first(points);
+  first.tol = 1e-14;
+  std::fill(first.x.begin(), first.x.end(), 0.0);
+  for (int pass = 0; pass < 200; ++pass) {
+    sys(first.x, first.f, nullptr);
+    double mean = 0;
+    for (double v : first.f) mean += std::fabs(v) / points;
+    if (mean <= 0.5) break;
+    for (int m = 0; m < points; ++m) first.x[m] += 0.5 * first.f[m];
+  }
+  drive(first, sys);
+  ASSERT_EQ(first.flag, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A solve from near the root, so that every factorisation it makes is of a Jacobian
+    // within about 1e-7 of the root's, whichever path its steps take.
+    Nls s(points);
+    s.tol = 1e-14;
+    for (int m = 0; m < points; ++m) s.x[m] = first.x[m] + (m % 2 == 0 ? 1e-7 : -1e-7);
+    const int64_t before = corvane_host_nls_factorisations();
+    drive(s, sys);
+    ASSERT_EQ(s.flag, 0);
+    ASSERT_GE(corvane_host_nls_factorisations() - before, 1);
+    seg(s.x, f, &jac_at_root);
+    std::vector<double> a(points * points);
+    for (int e = 0; e < points * points; ++e)
+      a[e] = c.sign == 0.0 ? unrelated[e] : c.sign * jac_at_root[e];
+    std::vector<double> a_ref = a, y_ref = rhs, a_given = a, b = rhs;
+    std::vector<int> ipiv(points);
+    const int n_int = points, nrhs = 1;
+    int info = 0;
+    dgesv_(&n_int, &nrhs, a_ref.data(), &n_int, ipiv.data(), y_ref.data(), &n_int, &info);
+    ASSERT_EQ(info, 0);
+    if (c.save_first) {
+      std::array<std::array<int64_t, HOST_NLS_SAVE_WORDS>, 6> areas{};
+      const int64_t mode = 1;
+      HOST_NONLINEAR_SAVE(areas[0].data(), areas[1].data(), areas[2].data(), areas[3].data(),
+                          areas[4].data(), areas[5].data(), &mode);
+    }
+    const int64_t n = points;
+    std::vector<double> work(HOST_NLS_WORK_REALS(points));
+    HOST_LINEAR_SOLVE(a.data(), &n, &n, b.data(), work.data());
+    double scale = 0;
+    for (double v : y_ref) scale = std::max(scale, std::fabs(v));
+    for (int i = 0; i < points; ++i) EXPECT_NEAR(b[i], y_ref[i], 1e-12 * scale) << i;
+    EXPECT_EQ(a == a_given, c.refined);
+  }
+}
+
 TEST(NonlinearSolve, Failures) {
   {
     SCOPED_TRACE("iteration limit");

@@ -13,6 +13,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/host.h"
+#include "frame/fastmath.hpp"
 #include "frame/format.hpp"
 #include "frame/frame.hpp"
 #include "frame/host_access.hpp"
@@ -230,6 +231,19 @@ const Jacobian jacobian = jacobian_base;
 const DerivativeSystem derivative_system = derivative_system_base;
 #endif
 
+// The exchange energies of a range: what they were evaluated for (rule, range, variant,
+// charge densities, and T in variant 2), the distinct pairs (W, dW/dT) and, for each pair
+// of the lower triangle in the order m, then n <= m, the index of its distinct pair.
+struct PairTable {
+  ExchangeRule exchange = nullptr;
+  int64_t istart = 0, iend = -1, icsac = 0;
+  double t = 0.0;
+  std::vector<double> sigma, w, dwdt;
+  std::vector<std::uint32_t> pair_of;
+};
+// Tables kept per grid: the mixture and the pure liquids of an ordinary electrolyte liquid.
+constexpr std::size_t kPairTables = 6;
+
 // Library storage of one grid size: the exchange matrix, the per-point vectors, the
 // nonlinear solver's inputs, control words, work and save areas. Rebuilt on every call, but
 // for the exchange matrix (see build_exchange).
@@ -250,6 +264,15 @@ struct Scratch {
   // psi(m,n) and (W - T dW/dT)/(R T), leading dimension Grid, by position in the range.
   std::array<double, kPoints * kPoints> psi{};
   std::array<double, kPoints * kPoints> dpsi_factor{};
+
+  // The exchange energies behind psi, which depend on T only in variant 2, for the last few
+  // ranges and charge densities solved on (a model solves several liquids on layouts of
+  // their own, as the electrolyte form does): see PairTable. At a new T, psi and the
+  // temperature factor are evaluated once per distinct pair and spread over the triangle.
+  static constexpr std::size_t kPairs = kPoints * (kPoints + 1) / 2;
+  std::vector<PairTable> tables;  // taken on first use
+  std::size_t next_table = 0;     // the one replaced next once all are used
+  std::array<double, kPairs> dist_psi{}, dist_factor{};
 
   // Per point of the range (index j = m - istart): G = exp(ln Gamma) p, ln Gamma at the
   // start of the pass, S and 1/S.
@@ -365,22 +388,26 @@ void residuals(Scratch<Grid>& s, const SolverForm& form, const double* p, const 
   double* sum = s.s.data();
   double* rsum = s.rs.data();
   double* f = s.f.data();
+  // exp and log over the whole range at once (the vectorised deterministic forms); the
+  // logarithm goes through f, which receives the residual element by element after it.
+  fastmath::exp(ln, g, uk);
   for (std::size_t j = 0; j < uk; ++j) {
     old[j] = ln[j];
-    g[j] = p[j] > 0.0 ? std::exp(ln[j]) * p[j] : 0.0;
+    g[j] = p[j] > 0.0 ? g[j] * p[j] : 0.0;
     sum[j] = 0.0;
   }
   column_sums(sum, psi, ld, g, uk);
+  fastmath::log(sum, f, uk);
   for (std::size_t j = 0; j < uk; ++j) {
     double ln_gamma;
     if (form.guarded_residual) {
       // Where S is not positive the guarded term is the constant 0: its row of the
       // Jacobian and of the derivative system reduces to the identity (1/S taken as 0).
-      ln_gamma = sum[j] > 0.0 ? -std::log(sum[j]) : 0.0;
+      ln_gamma = sum[j] > 0.0 ? -f[j] : 0.0;
       rsum[j] = sum[j] > 0.0 ? 1.0 / sum[j] : 0.0;
       if (std::abs(ln_gamma) <= kGuardedZero) ln_gamma = 0.0;
     } else {
-      ln_gamma = -std::log(sum[j]);
+      ln_gamma = -f[j];
       rsum[j] = 1.0 / sum[j];
     }
     f[j] = ln_gamma - old[j];
@@ -491,32 +518,78 @@ void SegmentSolver<Grid>::build_exchange(const SolverForm& form, int64_t istart,
   s.t = t;
   s.icsac = icsac;
   std::copy(sigma + (istart - 1), sigma + iend, s.sigma.data());
+  constexpr auto kPoints = static_cast<std::size_t>(Grid);
+  // The distinct exchange energies, found again where only T changed (outside variant 2).
+  // Pairs on one antidiagonal (m + n fixed) share the misfit term, and most of them have no
+  // hydrogen bond, so the same (W, dW/dT) recurs along it: a pair equal bit for bit to the
+  // last one seen on its antidiagonal takes that one's entry.
+  PairTable* table = nullptr;
+  for (PairTable& e : s.tables) {
+    if (e.exchange == form.exchange && e.istart == istart && e.iend == iend &&
+        e.icsac == icsac &&
+        (icsac != 2 || std::bit_cast<std::uint64_t>(e.t) == std::bit_cast<std::uint64_t>(t)) &&
+        std::memcmp(e.sigma.data(), sigma + (istart - 1), uk * sizeof(double)) == 0) {
+      table = &e;
+      break;
+    }
+  }
+  if (table == nullptr) {
+    if (s.tables.size() < kPairTables) {
+      table = &s.tables.emplace_back();
+    } else {
+      table = &s.tables[s.next_table];
+      s.next_table = (s.next_table + 1) % kPairTables;
+    }
+    PairTable& e = *table;
+    e.exchange = nullptr;  // incomplete until filled
+    e.w.clear();
+    e.dwdt.clear();
+    e.pair_of.resize(uk * (uk + 1) / 2);
+    std::array<std::uint32_t, 2 * kPoints> seen_at;
+    std::array<bool, 2 * kPoints> seen{};
+    std::size_t q = 0;
+    for (int64_t m = istart; m <= iend; ++m) {
+      for (int64_t n = istart; n <= m; ++n, ++q) {
+        const Exchange x = form.exchange(m, n, sigma[m - 1], sigma[n - 1], t, icsac);
+        const auto d = static_cast<std::size_t>((m - istart) + (n - istart));
+        if (!seen[d] ||
+            std::bit_cast<std::uint64_t>(e.w[seen_at[d]]) != std::bit_cast<std::uint64_t>(x.w) ||
+            std::bit_cast<std::uint64_t>(e.dwdt[seen_at[d]]) !=
+                std::bit_cast<std::uint64_t>(x.dwdt)) {
+          seen[d] = true;
+          seen_at[d] = static_cast<std::uint32_t>(e.w.size());
+          e.w.push_back(x.w);
+          e.dwdt.push_back(x.dwdt);
+        }
+        e.pair_of[q] = seen_at[d];
+      }
+    }
+    e.istart = istart;
+    e.iend = iend;
+    e.icsac = icsac;
+    e.t = t;
+    e.sigma.assign(sigma + (istart - 1), sigma + iend);
+    e.exchange = form.exchange;
+  }
+  // psi = exp(-W/(R T)) and (W - T dW/dT)/(R T) of each distinct pair, the exponentials
+  // all at once, then spread over both triangles. Stored by position in the range
+  // (j = m - istart), leading dimension Grid, so that a column is contiguous for the sums.
   const double rt = kGasConstant * t;
+  const PairTable& e = *table;
+  const std::size_t distinct = e.w.size();
+  for (std::size_t u = 0; u < distinct; ++u) {
+    s.dist_psi[u] = -e.w[u] / rt;
+    s.dist_factor[u] = (e.w[u] - e.dwdt[u] * t) / rt;
+  }
+  fastmath::exp(s.dist_psi.data(), distinct);
   double* psi = s.psi.data();
   double* factor = s.dpsi_factor.data();
-  // Stored by position in the range (j = m - istart), leading dimension Grid, so that a
-  // column is contiguous for the sums below. Pairs on one antidiagonal (m + n fixed) share
-  // the misfit term, and most of them have no hydrogen bond, so the same W recurs along it:
-  // the exponential of a W equal bit for bit to the one last seen on the antidiagonal is
-  // that one's (the same operations on the same operands), and is not evaluated again.
-  constexpr auto kPoints = static_cast<std::size_t>(Grid);
-  std::array<std::uint64_t, 2 * kPoints> seen_w;
-  std::array<double, 2 * kPoints> seen_psi;
-  std::array<bool, 2 * kPoints> seen{};
-  for (int64_t m = istart; m <= iend; ++m) {
-    for (int64_t n = istart; n <= m; ++n) {
-      const Exchange e = form.exchange(m, n, sigma[m - 1], sigma[n - 1], t, icsac);
-      const auto mn = static_cast<std::size_t>((m - istart) + Grid * (n - istart));
-      const auto nm = static_cast<std::size_t>((n - istart) + Grid * (m - istart));
-      const auto d = static_cast<std::size_t>((m - istart) + (n - istart));
-      const auto wb = std::bit_cast<std::uint64_t>(e.w);
-      if (!seen[d] || seen_w[d] != wb) {
-        seen[d] = true;
-        seen_w[d] = wb;
-        seen_psi[d] = std::exp(-e.w / rt);
-      }
-      psi[mn] = psi[nm] = seen_psi[d];
-      factor[mn] = factor[nm] = (e.w - e.dwdt * t) / rt;
+  std::size_t q = 0;
+  for (std::size_t jm = 0; jm < uk; ++jm) {
+    for (std::size_t jn = 0; jn <= jm; ++jn, ++q) {
+      const std::uint32_t u = e.pair_of[q];
+      psi[jm + kPoints * jn] = psi[jn + kPoints * jm] = s.dist_psi[u];
+      factor[jm + kPoints * jn] = factor[jn + kPoints * jm] = s.dist_factor[u];
     }
   }
   s.built = true;
@@ -683,8 +756,8 @@ void SegmentSolver<Grid>::profile_derivatives(const double* psig, const double* 
   double* sum = d.sum.data();
   // Gamma, G and S at the ln Gamma returned (the solve's last residual evaluation may be
   // one step behind it).
+  fastmath::exp(ln, gamma, uk);
   for (std::size_t j = 0; j < uk; ++j) {
-    gamma[j] = std::exp(ln[j]);
     g[j] = p[j] > 0.0 ? gamma[j] * p[j] : 0.0;
     sum[j] = 0.0;
   }
@@ -692,7 +765,7 @@ void SegmentSolver<Grid>::profile_derivatives(const double* psig, const double* 
   // 1/S(m) in the rows that depend on Gamma; 0 where the guarded residual is the constant 0.
   for (std::size_t j = 0; j < uk; ++j) {
     rrow[j] = 1.0 / sum[j];
-    if (s.guarded && (!(sum[j] > 0.0) || std::abs(std::log(sum[j])) <= kGuardedZero))
+    if (s.guarded && (!(sum[j] > 0.0) || std::abs(fastmath::log(sum[j])) <= kGuardedZero))
       rrow[j] = 0.0;
   }
   // I + A, column n zero (but its diagonal) where G(n) = 0.

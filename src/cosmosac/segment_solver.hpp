@@ -6,14 +6,18 @@
 // R = 0.001987094 kcal/(mol K), by damped successive substitution while the mean absolute
 // residual is above 0.5, then by the host's nonlinear solver (reverse communication, the
 // exact Jacobian on request), and on request gives d ln Gamma/dT from one host linear
-// solve of the differentiated equations.
+// solve of the differentiated equations. exp and log are the deterministic vectorised forms
+// of frame/fastmath.hpp, applied to the whole range at once.
 //
 // A form differs from another in four points, collected in a SolverForm: how the exchange
 // energy of a pair of grid points is obtained, the divisor of the tolerance handed to the
 // nonlinear solver, the size word at its position 36, and whether the residual guards its
 // logarithm. The grid size is a template parameter and sizes all scratch (thread-local,
 // rebuilt on every call but for the exchange matrix, which is kept while the exchange rule,
-// range, T, variant and charge densities are those it was built for); grids of 51 and 102
+// range, T, variant and charge densities are those it was built for, and the exchange
+// energies behind it, which are kept across a change of T outside variant 2, the one whose
+// energies depend on T; at a new T only the exponentials of the distinct energies are
+// evaluated, as one vectorised batch); grids of 51 and 102
 // points are instantiated, and one of 162 points (two halves of 81) for the electrolyte
 // form's widest profiles, whose storage is taken from the heap on a thread's first use.
 //
