@@ -1,5 +1,7 @@
 #include "data_commands.hpp"
 
+#include "python_child.hpp"
+
 #include <algorithm>
 #include <iomanip>
 #include <ostream>
@@ -82,104 +84,21 @@ int run_components(const std::string& name, bool as_json, std::ostream& out, std
 // ---------------------------------------------------------------------------------------
 // corvane groups
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <vector>
-
-extern char** environ;
-
 namespace corvane::cli {
-namespace {
-
-// The folder holding the Python package `corvane`: CORVANE_PYTHONPATH, or beside the tool as
-// installed (bin/../share/corvane/python) or in the build tree (cli/../python).
-std::string groups_package_dir(const char* argv0) {
-  if (const char* env = std::getenv("CORVANE_PYTHONPATH"); env != nullptr && *env != '\0') return env;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = fs::absolute(argv0, ec);
-  const fs::path bin = exe.parent_path();
-  for (const fs::path& p : {bin / ".." / "share" / "corvane" / "python", bin / ".." / "python"})
-    if (fs::exists(p / "corvane" / "groups.py", ec)) return fs::weakly_canonical(p, ec).string();
-  return {};
-}
-
-// Runs `args` with PYTHONPATH led by `dir` and collects its standard output. Returns the exit
-// status (-1 when it could not be started, with the reason in `why`).
-int run_child(const std::vector<std::string>& args, const std::string& dir, std::string& output,
-              std::string& why) {
-  std::vector<std::string> env_store;
-  const char* old_path = std::getenv("PYTHONPATH");
-  env_store.push_back("PYTHONPATH=" + dir +
-                      (old_path != nullptr && *old_path != '\0' ? ":" + std::string(old_path) : ""));
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "PYTHONPATH=", 11) != 0) env_store.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& s : env_store) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> store = args;
-  std::vector<char*> argv;
-  for (auto& a : store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int fds[2];
-  if (pipe(fds) != 0) {
-    why = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return -1;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, store[0].c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    why = "cannot run " + store[0] + ": " + std::strerror(rc);
-    return -1;
-  }
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    output.append(buf, static_cast<std::size_t>(n));
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
-}  // namespace
 
 int run_groups(const std::string& smiles, const std::string& form, const std::string& name,
                bool as_json, const char* argv0, std::ostream& out, std::ostream& err) {
-  const std::string dir = groups_package_dir(argv0);
+  const std::string dir = python_package_dir(argv0, "groups.py");
   if (dir.empty()) {
     err << "corvane: the Python package corvane was not found beside the tool (set "
            "CORVANE_PYTHONPATH)\n";
     return 4;
   }
-  const char* py_env = std::getenv("CORVANE_PYTHON");
-  const std::string python = py_env != nullptr && *py_env != '\0' ? py_env : CORVANE_PYTHON_EXECUTABLE;
+  const std::string python = python_interpreter();
   std::string output, why;
   // The SMILES string is one argument of the vector, after "--": no shell sees it.
   const int status =
-      run_child({python, "-m", "corvane._groups_cli", "--form", form, "--", smiles}, dir, output, why);
+      run_python_module(dir, "corvane._groups_cli", {"--form", form, "--", smiles}, "", &output, why);
   if (status < 0) {
     err << "corvane: " << why << " (python3 runs corvane groups; set CORVANE_PYTHON)\n";
     return 4;

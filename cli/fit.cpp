@@ -1,21 +1,15 @@
 #include "fit.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "python_child.hpp"
 
-#include <cerrno>
+
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <iomanip>
 #include <map>
 #include <sstream>
 #include <vector>
 
-extern char** environ;
 
 namespace corvane::cli {
 namespace {
@@ -101,96 +95,8 @@ void print_fit_table(std::ostream& out, const nlohmann::json& r) {
   }
 }
 
-namespace {
-
-// The folder holding the Python package `corvane`: CORVANE_PYTHONPATH, or beside the tool as
-// installed (bin/../share/corvane/python) or in the build tree (cli/../python).
-std::string package_dir(const char* argv0) {
-  if (const char* env = std::getenv("CORVANE_PYTHONPATH"); env != nullptr && *env != '\0') return env;
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = fs::absolute(argv0, ec);
-  const fs::path bin = exe.parent_path();
-  for (const fs::path& p : {bin / ".." / "share" / "corvane" / "python", bin / ".." / "python"})
-    if (fs::exists(p / "corvane" / "fit.py", ec)) return fs::weakly_canonical(p, ec).string();
-  return {};
-}
-
-}  // namespace
-
 int plot_fit(const nlohmann::json& r, const std::string& file, const char* argv0, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) {
-    why = file + " is a directory";
-    return 1;
-  }
-  if (fs::path(file).extension().string().size() < 2) {
-    why = file + " has no extension (.svg, .png or .pdf names the format)";
-    return 1;
-  }
-  const std::string dir = package_dir(argv0);
-  if (dir.empty()) {
-    why = "the Python package corvane was not found beside the tool (set CORVANE_PYTHONPATH)";
-    return 1;
-  }
-  const char* py_env = std::getenv("CORVANE_PYTHON");
-  const std::string python = py_env != nullptr && *py_env != '\0' ? py_env : CORVANE_PYTHON_EXECUTABLE;
-  std::vector<std::string> env_store;
-  const char* old_path = std::getenv("PYTHONPATH");
-  env_store.push_back("PYTHONPATH=" + dir + (old_path != nullptr && *old_path != '\0' ? ":" + std::string(old_path) : ""));
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "PYTHONPATH=", 11) != 0) env_store.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& s : env_store) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = {python, "-m", "corvane.fit", "-", file};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) {
-    why = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return 1;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, python.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  if (rc != 0) {
-    close(fds[1]);
-    why = "cannot run " + python + ": " + std::strerror(rc);
-    return 1;
-  }
-  const std::string text = r.dump();
-  // A reader that exits early must not kill the tool with SIGPIPE.
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old);
-  std::size_t off = 0;
-  while (off < text.size()) {
-    const ssize_t n = write(fds[1], text.data() + off, text.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    off += static_cast<std::size_t>(n);
-  }
-  close(fds[1]);
-  sigaction(SIGPIPE, &old, nullptr);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
-  why = WIFEXITED(status) && WEXITSTATUS(status) == 3
-            ? "matplotlib is not available to " + python + " (install python3-matplotlib)"
-            : python + " -m corvane.fit failed (status " +
-                  std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
-  return 1;
+  return plot_with_python(argv0, "fit", r.dump(), file, why);
 }
 
 }  // namespace corvane::cli
