@@ -17,7 +17,8 @@ set(no_consistency_case
   CRVN_ECOSM2  # the long-range ion term alone (its values are checked in test_cosmosac_electrolyte)
 )
 
-file(GLOB test_sources "${SOURCE}/tests/*.cpp" "${SOURCE}/tests/*.c")
+# Every C and C++ source of the tests' tree (tests/<folder>/, tests/consistency/, tests/support/).
+file(GLOB_RECURSE test_sources "${SOURCE}/tests/*.cpp" "${SOURCE}/tests/*.c")
 set(tests_text "")
 foreach(f IN LISTS test_sources)
   file(READ "${f}" t)

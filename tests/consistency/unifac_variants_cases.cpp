@@ -8,7 +8,7 @@
 #include "consistency/consistency.hpp"
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
-#include "unifac_variant_fixture.hpp"
+#include "support/unifac_variant_fixture.hpp"
 
 namespace corvane::consistency {
 namespace {

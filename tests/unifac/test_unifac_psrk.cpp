@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "unifac_variant_fixture.hpp"
+#include "support/unifac_variant_fixture.hpp"
 
 namespace {
 

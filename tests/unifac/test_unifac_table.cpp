@@ -15,6 +15,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/reference.hpp"
 #include "unifac_table.hpp"
 
 namespace {
@@ -66,10 +67,7 @@ TEST(UnifacTable, FaultsNameTheLine) {
 // Every original-UNIFAC case of the shared reference file, recomputed from the bundled
 // table (subgroups by their published numbers) through the reference host.
 TEST(UnifacTable, ReproducesIndependentReferenceCases) {
-  const char* dir = std::getenv("CORVANE_REFERENCE_DIR");
-  const std::string path = std::string(dir != nullptr ? dir : "") + "/thermo-cases.json";
-  std::ifstream in(path);
-  if (dir == nullptr || !in) GTEST_SKIP() << "reference cases not found (" << path << ")";
+  CORVANE_OPEN_REFERENCE_OR_SKIP(in, "thermo-cases.json");
   const nlohmann::json cases = nlohmann::json::parse(in);
   const auto& table = bundled();
   int checked = 0;

@@ -1,12 +1,12 @@
 // UNIQUAC, Wilson and NRTL against activity coefficients computed by an independent
 // open-source implementation (the reference cases kept next to the project's source tree,
-// in shared/reference/thermo-cases.json). Skipped when those files are not there. Cases
+// thermo-cases.json of the shared reference folder, support/reference.hpp). Skipped, saying
+// why, when that file is not there. Cases
 // that use temperature terms these routines do not have (NRTL g/T^2, h T^2; Wilson and
 // UNIQUAC f T^2) are left out.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -15,6 +15,7 @@
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
 #include "models/uniquac_terms.hpp"
+#include "support/reference.hpp"
 
 namespace {
 
@@ -34,12 +35,8 @@ bool all_zero(const json& m) {
 
 Matrix matrix(const json& m) { return m.get<Matrix>(); }
 
-std::vector<json> cases(const std::string& model) {
-  const std::filesystem::path file =
-      std::filesystem::path(CORVANE_PEER_REFERENCE_DIR) / "thermo-cases.json";
+std::vector<json> cases(std::ifstream& in, const std::string& model) {
   std::vector<json> out;
-  std::ifstream in(file);
-  if (!in) return out;
   const json all = json::parse(in);
   for (const auto& c : all)
     if (c.at("model") == model) out.push_back(c);
@@ -81,12 +78,15 @@ void compare(const json& c, const Output& o, double inf_tol) {
           << id << " ln gamma inf " << r << "," << col;
 }
 
-#define SKIP_WITHOUT(list) \
-  if ((list).empty()) GTEST_SKIP() << "reference cases not found in " CORVANE_PEER_REFERENCE_DIR
+// The file's cases of one model, or a skip when the file is not there; a file without a case
+// of the model fails.
+#define CASES_OR_SKIP(list, model)                                 \
+  CORVANE_OPEN_REFERENCE_OR_SKIP(in, "thermo-cases.json");         \
+  const auto list = cases(in, model);                              \
+  ASSERT_FALSE((list).empty()) << "no " model " case in thermo-cases.json"
 
 TEST(PeerReference, Nrtl) {
-  const auto all = cases("NRTL");
-  SKIP_WITHOUT(all);
+  CASES_OR_SKIP(all, "NRTL");
   int used = 0;
   for (const json& c : all) {
     const json& tau = c.at("params").at("tau");
@@ -117,8 +117,7 @@ TEST(PeerReference, Nrtl) {
 }
 
 TEST(PeerReference, Wilson) {
-  const auto all = cases("Wilson");
-  SKIP_WITHOUT(all);
+  CASES_OR_SKIP(all, "Wilson");
   int used = 0;
   for (const json& c : all) {
     const json& lam = c.at("params").at("lambda");
@@ -146,8 +145,7 @@ TEST(PeerReference, Wilson) {
 }
 
 TEST(PeerReference, Uniquac) {
-  const auto all = cases("UNIQUAC");
-  SKIP_WITHOUT(all);
+  CASES_OR_SKIP(all, "UNIQUAC");
   int used = 0;
   for (const json& c : all) {
     const json& p = c.at("params");

@@ -18,6 +18,7 @@
 #include "case.hpp"
 #include "corvane/reference_host.h"
 #include "eval.hpp"
+#include "support/reference.hpp"
 #include "unifac_table.hpp"
 
 namespace {
@@ -259,10 +260,7 @@ int reproduce(const nlohmann::json& cases, const std::string& variant, Variant t
 }
 
 TEST(UnifacVariantTables, ReproduceIndependentReferenceCases) {
-  const char* dir = std::getenv("CORVANE_REFERENCE_DIR");
-  const std::string path = std::string(dir != nullptr ? dir : "") + "/thermo-cases.json";
-  std::ifstream in(path);
-  if (dir == nullptr || !in) GTEST_SKIP() << "reference cases not found (" << path << ")";
+  CORVANE_OPEN_REFERENCE_OR_SKIP(in, "thermo-cases.json");
   const nlohmann::json cases = nlohmann::json::parse(in);
   EXPECT_GT(reproduce(cases, "Dortmund", Variant::dortmund), 0);
   EXPECT_GT(reproduce(cases, "PSRK", Variant::psrk), 0);

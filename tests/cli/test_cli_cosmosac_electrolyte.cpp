@@ -8,7 +8,7 @@
 #include <string>
 
 #include "case.hpp"
-#include "cosmosac_electrolyte_fixture.hpp"
+#include "support/cosmosac_electrolyte_fixture.hpp"
 #include "eval.hpp"
 
 namespace {

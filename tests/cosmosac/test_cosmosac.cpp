@@ -20,6 +20,7 @@
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
 #include "cosmosac/segment_solver.hpp"
+#include "support/reference.hpp"
 
 namespace {
 
@@ -1140,14 +1141,10 @@ TEST_F(CosmoSacCheck, CompositionDerivativesComeWithComputedLnGammaOnly) {
 // ---- Reference values (optional) -----------------------------------------------------------
 
 // Cases computed by an independent implementation of COSMO-SAC 2002 with real sigma
-// profiles, read at run time when the shared reference folder is present
-// (CORVANE_REFERENCE_DIR). Its constants differ slightly (misfit 8233.36, R = 0.001987),
+// profiles, read from the shared reference folder (support/reference.hpp). Its constants differ slightly (misfit 8233.36, R = 0.001987),
 // so agreement is to about 1e-3 (4.3e-4 at worst over the 46 cases).
 TEST_F(CosmoSacModel, AgreesWithIndependentReferenceCases) {
-  const char* dir = std::getenv("CORVANE_REFERENCE_DIR");
-  if (dir == nullptr) GTEST_SKIP() << "CORVANE_REFERENCE_DIR not set";
-  std::ifstream in(std::string(dir) + "/cosmosac2002-cases.json");
-  if (!in) GTEST_SKIP() << "reference cases not present";
+  CORVANE_OPEN_REFERENCE_OR_SKIP(in, "cosmosac2002-cases.json");
   const nlohmann::json cases = nlohmann::json::parse(in);
   int checked = 0;
   double worst = 0.0;

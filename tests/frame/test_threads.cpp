@@ -17,8 +17,8 @@
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
-#include "cosmosac_electrolyte_fixture.hpp"
-#include "unifac_variant_fixture.hpp"
+#include "support/cosmosac_electrolyte_fixture.hpp"
+#include "support/unifac_variant_fixture.hpp"
 #include "support/host_records.hpp"
 #include "support/threads.hpp"
 
