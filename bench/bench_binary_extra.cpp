@@ -41,13 +41,13 @@ using U = std::uniform_real_distribution<double>;
 void BM_Margules(benchmark::State& state) {
   Liquid liq(state.range(0));
   const auto par = pair_params(liq.n, 3, {U(-100.0, 100.0), U(0.0, 0.8), U(-0.02, 0.02)});
-  const std::vector<double> gamfix(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
-  const int64_t kcal = 3;
+  corvane_test::Gm21 call(liq.n);
+  liq.frame(call, liq.n, 3);
+  call.par = par;
+  call.gamfix.assign(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
   for (auto _ : state) {
-    CRVN_GM21(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), nullptr, &kcal, nullptr, nullptr, nullptr, gamfix.data(), par.data(),
-              liq.gama.data(), liq.gpair.data(), liq.dgama.data(), liq.dgpair.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.f.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -57,15 +57,13 @@ void BM_Polynomial(benchmark::State& state) {
   Liquid liq(state.range(0));
   std::mt19937_64 rng(42);
   U d(-0.5, 0.5);
-  std::vector<double> par(static_cast<std::size_t>(15 * liq.n));
-  for (double& v : par) v = d(rng);
-  const std::vector<double> gamfix(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
-  const int64_t kcal = 3;
+  corvane_test::Gm22 call(liq.n);
+  liq.frame(call, liq.n, 3);
+  for (double& v : call.par) v = d(rng);
+  call.gamfix.assign(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
   for (auto _ : state) {
-    CRVN_GM22(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), nullptr, &kcal, nullptr, nullptr, nullptr, gamfix.data(), par.data(),
-              liq.gama.data(), liq.gpair.data(), liq.dgama.data(), liq.dgpair.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.f.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -73,13 +71,12 @@ BENCHMARK(BM_Polynomial)->Arg(2)->Arg(10)->Arg(50);
 
 void BM_FixedGamma(benchmark::State& state) {
   Liquid liq(state.range(0));
-  const std::vector<double> gamval(static_cast<std::size_t>(liq.n), 1.3);
-  const int64_t kcal = 3;
+  corvane_test::Gm19 call(liq.n);
+  liq.frame(call, liq.n, 3);
+  call.gamval.assign(static_cast<std::size_t>(liq.n), 1.3);
   for (auto _ : state) {
-    CRVN_GM19(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), &kcal, nullptr, nullptr, liq.gama.data(), liq.gpair.data(),
-              liq.dgama.data(), liq.dgpair.data(), gamval.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.f.gama.data());
     benchmark::ClobberMemory();
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvane/corvane.h"
+#include "support/calls.hpp"
 
 namespace corvane::bench {
 
@@ -31,6 +32,18 @@ struct Liquid {
   }
   void request_dn() {
     if (dn) CRVN_XDGDN(&n, dgdn.data(), &dn_status);
+  }
+  // This liquid as the frame of a routine's call builder: pair matrices over every listed
+  // pair (NCOL columns, 0 for none), KCAL.
+  template <class Call>
+  void frame(Call& c, int64_t ncol, int64_t kcal) const {
+    c.f.t = t;
+    c.f.x = x;
+    c.f.n = c.f.nrow = n;
+    c.f.ncol = ncol;
+    c.f.idx = c.f.irow = c.f.icol = idx;
+    c.f.kcal = kcal;
+    c.f.gama = gama, c.f.dgama = dgama, c.f.gpair = gpair, c.f.dgpair = dgpair;
   }
 };
 

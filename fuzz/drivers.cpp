@@ -12,6 +12,7 @@
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace corvane::fuzz {
 namespace {
@@ -64,13 +65,10 @@ int64_t host(Input& in, int64_t max_ncc = 6) {
   return ncc;
 }
 
-// The model frame: T, x, the list and the pair-matrix positions, KCAL, the outputs.
-struct Frame {
-  double t = 300.0;
-  int64_t n = 0, nrow = 0, ncol = 0, kcal = 3, ncc = 1;
-  std::vector<double> x;
-  std::vector<int64_t> idx, irow, icol;
-  std::vector<double> gama, dgama, gpair, dgpair;
+// The model frame drawn from the input: T, x, the list and the pair-matrix positions, KCAL,
+// the outputs.
+struct Frame : corvane_test::Frame {
+  int64_t ncc = 1;
 
   Frame(Input& in, int64_t ncc_, int64_t max_n = 6, bool allow_empty = true) : ncc(ncc_) {
     t = in.real(150.0, 700.0);
@@ -96,6 +94,11 @@ struct Frame {
   }
   [[nodiscard]] std::size_t un() const { return std::max<std::size_t>(sz(n), 1); }
   [[nodiscard]] std::size_t uncc() const { return sz(ncc); }
+  // This frame in the call builder of a routine.
+  template <class Call>
+  void into(Call& c) const {
+    c.f = *this;
+  }
 };
 
 #define CRVN_FRAME_OF(f)                                                               \
@@ -116,71 +119,85 @@ std::vector<int64_t> ids(std::size_t count) {
 
 void gm04(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const auto par = in.reals(6 * f.uncc() * f.uncc(), -3.0, 3.0);
-  CRVN_GM04(CRVN_FRAME_OF(f), par.data(), &f.kcal, nullptr, CRVN_OUT_OF(f));
+  corvane_test::Gm04 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  call.par = in.reals(6 * f.uncc() * f.uncc(), -3.0, 3.0);
+  call.call();
 }
 
 void gm06(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const std::size_t c = f.uncc(), n = f.un();
-  auto r = in.reals(c, 0.0, 5.0, kMarker), q = in.reals(c, 0.0, 5.0, kMarker),
-       q1 = in.reals(c, 0.0, 5.0, kMarker), l = in.reals(c, -5.0, 5.0, kMarker),
-       ct = in.reals(c, -5.0, 5.0, kMarker), chk = in.reals(c, 0.0, 1.0);
-  for (double& v : chk) v = std::round(v);
-  const auto uniq = in.reals(7 * c * c, -3.0, 3.0);
-  const auto tauone = in.reals(c, 0.0, 1.0), pairsw = in.reals(c * c, 0.0, 1.0);
-  const auto id = ids(c);
-  std::vector<double> wqx(n), ws(n), wds(n), wt(n), wtau(n * n);
-  const int64_t nset = in.integer(1, 3), iprint = in.integer(0, 8);
-  CRVN_GM06(CRVN_FRAME_OF(f), &f.kcal, &nset, &iprint, r.data(), q.data(), q1.data(), l.data(),
-            ct.data(), uniq.data(), chk.data(), id.data(), wqx.data(), ws.data(), wds.data(),
-            wt.data(), wtau.data(), tauone.data(), pairsw.data(), CRVN_OUT_OF(f));
+  corvane_test::Gm06 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  const std::size_t c = f.uncc();
+  call.r = in.reals(c, 0.0, 5.0, kMarker);
+  call.q = in.reals(c, 0.0, 5.0, kMarker);
+  call.q1 = in.reals(c, 0.0, 5.0, kMarker);
+  call.lterm = in.reals(c, -5.0, 5.0, kMarker);
+  call.cterm = in.reals(c, -5.0, 5.0, kMarker);
+  call.chkflg = in.reals(c, 0.0, 1.0);
+  for (double& v : call.chkflg) v = std::round(v);
+  call.uniq = in.reals(7 * c * c, -3.0, 3.0);
+  call.tauone = in.reals(c, 0.0, 1.0);
+  call.pairsw = in.reals(c * c, 0.0, 1.0);
+  call.ids = ids(c);
+  call.nset = in.integer(1, 3);
+  call.iprint = in.integer(0, 8);
+  call.call();
 }
 
 void gm03(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const std::size_t c = f.uncc(), n = f.un();
-  const auto par = in.reals(7 * c * c, -3.0, 3.0);
-  auto nt = in.reals(c * c, 0.0, 7.0);
-  for (double& v : nt) v = std::round(v);
-  const auto sw = in.reals(c, 0.0, 2.0);
-  std::vector<double> ws(n), wu(n), wt(n), wlnl(n * n), wlam(n * n), wdl(n * n);
-  CRVN_GM03(CRVN_FRAME_OF(f), &f.kcal, nullptr, par.data(), nt.data(), sw.data(), ws.data(),
-            wu.data(), wt.data(), wlnl.data(), wlam.data(), wdl.data(), CRVN_OUT_OF(f));
+  corvane_test::Gm03 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  const std::size_t c = f.uncc();
+  call.par = in.reals(7 * c * c, -3.0, 3.0);
+  call.nt = in.reals(c * c, 0.0, 7.0);
+  for (double& v : call.nt) v = std::round(v);
+  call.sw = in.reals(c, 0.0, 2.0);
+  call.call();
 }
 
 void gm05(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const std::size_t c = f.uncc(), n = f.un();
-  const auto par = in.reals(8 * c * c, -3.0, 3.0);
-  auto sw = in.reals(c, 0.0, 2.0), psw = in.reals(c * c, 0.0, 1.0);
-  for (double& v : sw) v = std::round(v);
-  for (double& v : psw) v = std::round(v);
-  std::vector<double> ws(n), wc(n), wds(n), wdc(n), wg(n * n), wtau(n * n), ww(n);
-  CRVN_GM05(CRVN_FRAME_OF(f), &f.kcal, nullptr, par.data(), ws.data(), wc.data(), wds.data(),
-            wdc.data(), wg.data(), wtau.data(), ww.data(), sw.data(), psw.data(), CRVN_OUT_OF(f));
+  corvane_test::Gm05 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  const std::size_t c = f.uncc();
+  call.par = in.reals(8 * c * c, -3.0, 3.0);
+  call.sw = in.reals(c, 0.0, 2.0);
+  call.psw = in.reals(c * c, 0.0, 1.0);
+  for (double& v : call.sw) v = std::round(v);
+  for (double& v : call.psw) v = std::round(v);
+  call.call();
 }
 
 template <int kWhich>
 void margules_family(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
+  const Frame f(in, ncc);
   const std::size_t c = f.uncc();
   const auto gamfix = in.reals(c, 0.01, 10.0, kMarker);
   if constexpr (kWhich == 21) {
-    const auto par = in.reals(3 * c * c, -3.0, 3.0);
-    CRVN_GM21(CRVN_FRAME_OF(f), nullptr, &f.kcal, nullptr, nullptr, nullptr, gamfix.data(),
-              par.data(), CRVN_OUT_OF(f));
+    corvane_test::Gm21 call(ncc);
+    f.into(call);
+    call.gamfix = gamfix;
+    call.par = in.reals(3 * c * c, -3.0, 3.0);
+    call.call();
   } else if constexpr (kWhich == 22) {
-    const auto par = in.reals(15 * c, -3.0, 3.0);
-    CRVN_GM22(CRVN_FRAME_OF(f), nullptr, &f.kcal, nullptr, nullptr, nullptr, gamfix.data(),
-              par.data(), CRVN_OUT_OF(f));
+    corvane_test::Gm22 call(ncc);
+    f.into(call);
+    call.gamfix = gamfix;
+    call.par = in.reals(15 * c, -3.0, 3.0);
+    call.call();
   } else {
-    CRVN_GM19(CRVN_FRAME_OF(f), &f.kcal, nullptr, nullptr, CRVN_OUT_OF(f), gamfix.data());
+    corvane_test::Gm19 call(ncc);
+    f.into(call);
+    call.gamval = gamfix;
+    call.call();
   }
 }
 

@@ -1,0 +1,227 @@
+// Call builders of the routines of corvane.h, shared by the tests, the benchmarks and the
+// fuzz drivers: one struct per routine owns its argument arrays, laid out as the routine
+// reads them, and call() passes them in the routine's order. A caller sets what it needs
+// (the frame, the parameters, sentinels in outputs or work arrays); call() first grows any
+// output or work array that is shorter than the routine writes (filling with 0) and never
+// shrinks one, so a caller's own larger or pre-filled arrays reach the routine as they are.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "corvane/corvane.h"
+
+namespace corvane_test {
+
+inline std::size_t count(int64_t v) { return v > 0 ? static_cast<std::size_t>(v) : 0; }
+
+// Grows v to at least `size` elements (at least one), the new ones `fill`.
+inline void at_least(std::vector<double>& v, std::size_t size, double fill = 0.0) {
+  size = std::max<std::size_t>(size, 1);
+  if (v.size() < size) v.resize(size, fill);
+}
+
+// The model frame of the binary-interaction routines (CRVN_FRAME_ARGS: T, X, N, NROW, NCOL,
+// IDX, IROW, ICOL), KCAL, and the outputs GAMA, DGAMA (N) and GPAIR, DGPAIR (NROW x NCOL).
+struct Frame {
+  double t = 300.0;
+  int64_t n = 0, nrow = 0, ncol = 0, kcal = 3;
+  std::vector<double> x;
+  std::vector<int64_t> idx, irow, icol;
+  std::vector<double> gama, gpair, dgama, dgpair;
+
+  // T, x and the list (global component numbers); the pair matrix over the whole list
+  // (IROW = ICOL = 1..N) and the outputs emptied (call() sizes them).
+  void set(double t_, std::vector<double> x_, std::vector<int64_t> idx_, int64_t kcal_ = 3) {
+    t = t_;
+    x = std::move(x_);
+    idx = std::move(idx_);
+    kcal = kcal_;
+    n = static_cast<int64_t>(x.size());
+    irow.clear();
+    for (int64_t i = 1; i <= n; ++i) irow.push_back(i);
+    icol = irow;
+    nrow = ncol = n;
+    gama.clear(), gpair.clear(), dgama.clear(), dgpair.clear();
+  }
+  // The pair matrix's rows and columns (positions in the list).
+  void pairs(std::vector<int64_t> rows, std::vector<int64_t> cols) {
+    irow = std::move(rows);
+    icol = std::move(cols);
+    nrow = static_cast<int64_t>(irow.size());
+    ncol = static_cast<int64_t>(icol.size());
+  }
+  // The outputs sized for the frame and set to `fill`.
+  void size_outputs(double fill = 0.0) {
+    gama.assign(std::max<std::size_t>(count(n), 1), fill);
+    dgama = gama;
+    gpair.assign(std::max<std::size_t>(count(nrow) * count(ncol), 1), fill);
+    dgpair = gpair;
+  }
+  [[nodiscard]] std::size_t un() const { return count(n); }
+  // Called by each call(): outputs at least as long as the routine writes.
+  void grow_outputs() {
+    at_least(gama, count(n));
+    at_least(dgama, count(n));
+    at_least(gpair, count(nrow) * count(ncol));
+    at_least(dgpair, count(nrow) * count(ncol));
+  }
+};
+
+#define CORVANE_TEST_FRAME(f)                                                          \
+  &(f).t, (f).x.data(), &(f).n, &(f).nrow, &(f).ncol, (f).idx.data(), (f).irow.data(), \
+      (f).icol.data()
+#define CORVANE_TEST_OUTPUTS(f) \
+  (f).gama.data(), (f).gpair.data(), (f).dgama.data(), (f).dgpair.data()
+
+// Parameters indexed (k, j, i) with leading dimension `rows`, NCC components: element k of
+// the pair j acting on i, all 1-based, as the routines' P(k, j, i).
+inline std::size_t pair_at(int64_t rows, int64_t ncc, int64_t k, int64_t j, int64_t i) {
+  return static_cast<std::size_t>((k - 1) + rows * (j - 1) + rows * ncc * (i - 1));
+}
+
+// CRVN_GM04, van Laar: VLPAR(6, NCC, NCC).
+struct Gm04 {
+  Frame f;
+  int64_t ncc;
+  std::vector<double> par;
+  explicit Gm04(int64_t ncc_) : ncc(ncc_), par(6 * count(ncc_) * count(ncc_), 0.0) {}
+  double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(6, ncc, k, j, i)]; }
+  void call() {
+    f.grow_outputs();
+    CRVN_GM04(CORVANE_TEST_FRAME(f), par.data(), &f.kcal, nullptr, CORVANE_TEST_OUTPUTS(f));
+  }
+};
+
+// CRVN_GM03, Wilson: WILPAR(7, NCC, NCC), WILNT(NCC, NCC), WILSW(NCC); work WS, WU, WT (N),
+// WLNL, WLAM, WDL (N, N).
+struct Gm03 {
+  Frame f;
+  int64_t ncc;
+  std::vector<double> par, nt, sw;
+  std::vector<double> ws, wu, wt, wlnl, wlam, wdl;
+  explicit Gm03(int64_t ncc_)
+      : ncc(ncc_), par(7 * count(ncc_) * count(ncc_), 0.0),
+        nt(count(ncc_) * count(ncc_), 0.0), sw(count(ncc_), 0.0) {}
+  double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(7, ncc, k, j, i)]; }
+  void size_work(double fill = 0.0) {
+    const std::size_t n = std::max<std::size_t>(f.un(), 1);
+    ws.assign(n, fill), wu = ws, wt = ws;
+    wlnl.assign(n * n, fill), wlam = wlnl, wdl = wlnl;
+  }
+  void call() {
+    f.grow_outputs();
+    const std::size_t n = f.un();
+    for (auto* w : {&ws, &wu, &wt}) at_least(*w, n);
+    for (auto* w : {&wlnl, &wlam, &wdl}) at_least(*w, n * n);
+    CRVN_GM03(CORVANE_TEST_FRAME(f), &f.kcal, nullptr, par.data(), nt.data(), sw.data(), ws.data(),
+              wu.data(), wt.data(), wlnl.data(), wlam.data(), wdl.data(), CORVANE_TEST_OUTPUTS(f));
+  }
+};
+
+// CRVN_GM05, NRTL: NRTLPAR(8, NCC, NCC), NRTLSW(NCC) (0 by default), NRTLPSW(NCC, NCC) (1 by
+// default: every pair on); work WS, WC, WDS, WDC, WW (N), WG, WTAU (N, N).
+struct Gm05 {
+  Frame f;
+  int64_t ncc;
+  std::vector<double> par, sw, psw;
+  std::vector<double> ws, wc, wds, wdc, wg, wtau, ww;
+  explicit Gm05(int64_t ncc_)
+      : ncc(ncc_), par(8 * count(ncc_) * count(ncc_), 0.0), sw(count(ncc_), 0.0),
+        psw(count(ncc_) * count(ncc_), 1.0) {}
+  double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(8, ncc, k, j, i)]; }
+  double& pair_switch(int64_t j, int64_t i) { return psw[pair_at(1, ncc, 1, j, i)]; }
+  void size_work(double fill = 0.0) {
+    const std::size_t n = std::max<std::size_t>(f.un(), 1);
+    ws.assign(n, fill), wc = ws, wds = ws, wdc = ws, ww = ws;
+    wg.assign(n * n, fill), wtau = wg;
+  }
+  void call() {
+    f.grow_outputs();
+    const std::size_t n = f.un();
+    for (auto* w : {&ws, &wc, &wds, &wdc, &ww}) at_least(*w, n);
+    for (auto* w : {&wg, &wtau}) at_least(*w, n * n);
+    CRVN_GM05(CORVANE_TEST_FRAME(f), &f.kcal, nullptr, par.data(), ws.data(), wc.data(), wds.data(),
+              wdc.data(), wg.data(), wtau.data(), ww.data(), sw.data(), psw.data(),
+              CORVANE_TEST_OUTPUTS(f));
+  }
+};
+
+// CRVN_GM06, UNIQUAC: GMUQR, GMUQQ, GMUQQ1, LTERM, CTERM, CHKFLG, TAUONE (NCC), UNIQ(7, NCC,
+// NCC), PAIRSW(NCC, NCC) (1 by default), IDS (two words per component); NSET, IPRINT; work
+// WQX, WS, WDS, WT (N), WTAU (N, N).
+struct Gm06 {
+  Frame f;
+  int64_t ncc;
+  int64_t nset = 1, iprint = 0;
+  std::vector<double> r, q, q1, lterm, cterm, chkflg, uniq, tauone, pairsw;
+  std::vector<int64_t> ids;
+  std::vector<double> wqx, ws, wds, wt, wtau;
+  explicit Gm06(int64_t ncc_)
+      : ncc(ncc_), r(count(ncc_), 0.0), q(r), q1(r), lterm(r), cterm(r), chkflg(r),
+        uniq(7 * count(ncc_) * count(ncc_), 0.0), tauone(r),
+        pairsw(count(ncc_) * count(ncc_), 1.0), ids(2 * count(ncc_), 0) {}
+  double& p(int64_t k, int64_t j, int64_t i) { return uniq[pair_at(7, ncc, k, j, i)]; }
+  void size_work(double fill = 0.0) {
+    const std::size_t n = std::max<std::size_t>(f.un(), 1);
+    wqx.assign(n, fill), ws = wqx, wds = wqx, wt = wqx;
+    wtau.assign(n * n, fill);
+  }
+  void call() {
+    f.grow_outputs();
+    const std::size_t n = f.un();
+    for (auto* w : {&wqx, &ws, &wds, &wt}) at_least(*w, n);
+    at_least(wtau, n * n);
+    CRVN_GM06(CORVANE_TEST_FRAME(f), &f.kcal, &nset, &iprint, r.data(), q.data(), q1.data(),
+              lterm.data(), cterm.data(), uniq.data(), chkflg.data(), ids.data(), wqx.data(),
+              ws.data(), wds.data(), wt.data(), wtau.data(), tauone.data(), pairsw.data(),
+              CORVANE_TEST_OUTPUTS(f));
+  }
+};
+
+// CRVN_GM21, Margules: GAMFIX(NCC), MARGPAR(3, NCC, NCC).
+struct Gm21 {
+  Frame f;
+  int64_t ncc;
+  std::vector<double> gamfix, par;
+  explicit Gm21(int64_t ncc_)
+      : ncc(ncc_), gamfix(count(ncc_), 0.0), par(3 * count(ncc_) * count(ncc_), 0.0) {}
+  double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(3, ncc, k, j, i)]; }
+  void call() {
+    f.grow_outputs();
+    CRVN_GM21(CORVANE_TEST_FRAME(f), nullptr, &f.kcal, nullptr, nullptr, nullptr, gamfix.data(),
+              par.data(), CORVANE_TEST_OUTPUTS(f));
+  }
+};
+
+// CRVN_GM22, the polynomial in the own mole fraction: GAMFIX(NCC), POLYPAR(15, NCC).
+struct Gm22 {
+  Frame f;
+  int64_t ncc;
+  std::vector<double> gamfix, par;
+  explicit Gm22(int64_t ncc_) : ncc(ncc_), gamfix(count(ncc_), 0.0), par(15 * count(ncc_), 0.0) {}
+  // POLYPAR(k, i), 1-based.
+  double& p(int64_t k, int64_t i) { return par[static_cast<std::size_t>((k - 1) + 15 * (i - 1))]; }
+  void call() {
+    f.grow_outputs();
+    CRVN_GM22(CORVANE_TEST_FRAME(f), nullptr, &f.kcal, nullptr, nullptr, nullptr, gamfix.data(),
+              par.data(), CORVANE_TEST_OUTPUTS(f));
+  }
+};
+
+// CRVN_GM19, fixed activity coefficients: GAMVAL(NCC).
+struct Gm19 {
+  Frame f;
+  std::vector<double> gamval;
+  explicit Gm19(int64_t ncc) : gamval(count(ncc), 0.0) {}
+  void call() {
+    f.grow_outputs();
+    CRVN_GM19(CORVANE_TEST_FRAME(f), &f.kcal, nullptr, nullptr, CORVANE_TEST_OUTPUTS(f),
+              gamval.data());
+  }
+};
+
+}  // namespace corvane_test
