@@ -47,7 +47,7 @@ void BM_Margules(benchmark::State& state) {
   call.gamfix.assign(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
   for (auto _ : state) {
     call.call();
-    benchmark::DoNotOptimize(call.f.gama.data());
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -63,7 +63,7 @@ void BM_Polynomial(benchmark::State& state) {
   call.gamfix.assign(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
   for (auto _ : state) {
     call.call();
-    benchmark::DoNotOptimize(call.f.gama.data());
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -76,7 +76,7 @@ void BM_FixedGamma(benchmark::State& state) {
   call.gamval.assign(static_cast<std::size_t>(liq.n), 1.3);
   for (auto _ : state) {
     call.call();
-    benchmark::DoNotOptimize(call.f.gama.data());
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }

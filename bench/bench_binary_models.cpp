@@ -41,7 +41,7 @@ void BM_Uniquac(benchmark::State& state) {
   for (auto _ : state) {
     liq.request_dn();
     call.call();
-    benchmark::DoNotOptimize(call.f.gama.data());
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -64,7 +64,7 @@ void BM_Wilson(benchmark::State& state) {
   for (auto _ : state) {
     liq.request_dn();
     call.call();
-    benchmark::DoNotOptimize(call.f.gama.data());
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -89,10 +89,10 @@ void nrtl(benchmark::State& state, bool vary_t) {
   }
   call.size_work();
   for (auto _ : state) {
-    if (vary_t) call.f.t = call.f.t == 330.0 ? 331.0 : 330.0;
+    if (vary_t) call.t = call.t == 330.0 ? 331.0 : 330.0;
     liq.request_dn();
     call.call();
-    benchmark::DoNotOptimize(call.f.gama.data());
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }

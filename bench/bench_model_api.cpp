@@ -109,13 +109,13 @@ void NrtlBareRoutine(benchmark::State& state) {
   corvane_host_context* const before = corvane_host_bind(c);
   corvane_host_reset(kN);
   corvane_test::Gm05 call(kN);
-  call.f.set(kT, f.x, f.idx, f.kcal);
-  call.f.size_outputs();
+  call.set(kT, f.x, f.idx, f.kcal);
+  call.size_outputs();
   call.par = m.par;
   call.size_work();
   for (auto _ : state) {
     call.call();
-    benchmark::DoNotOptimize(call.f.gama.data());
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
   corvane_host_bind(before);

@@ -29,7 +29,7 @@ void BM_VanLaar(benchmark::State& state) {
     }
   for (auto _ : state) {
     call.call();
-    benchmark::DoNotOptimize(call.f.gama.data());
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }

@@ -37,13 +37,13 @@ struct Liquid {
   // pair (NCOL columns, 0 for none), KCAL.
   template <class Call>
   void frame(Call& c, int64_t ncol, int64_t kcal) const {
-    c.f.t = t;
-    c.f.x = x;
-    c.f.n = c.f.nrow = n;
-    c.f.ncol = ncol;
-    c.f.idx = c.f.irow = c.f.icol = idx;
-    c.f.kcal = kcal;
-    c.f.gama = gama, c.f.dgama = dgama, c.f.gpair = gpair, c.f.dgpair = dgpair;
+    c.t = t;
+    c.x = x;
+    c.n = c.nrow = n;
+    c.ncol = ncol;
+    c.idx = c.irow = c.icol = idx;
+    c.kcal = kcal;
+    c.gama = gama, c.dgama = dgama, c.gpair = gpair, c.dgpair = dgpair;
   }
 };
 

@@ -97,7 +97,7 @@ struct Frame : corvane_test::Frame {
   // This frame in the call builder of a routine.
   template <class Call>
   void into(Call& c) const {
-    c.f = *this;
+    static_cast<corvane_test::Frame&>(c) = *this;
   }
 };
 

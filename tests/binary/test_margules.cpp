@@ -8,6 +8,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -16,48 +17,57 @@ constexpr double kMarker = CORVANE_HOST_DEFAULT_MISSING;
 
 // One of the three routines over global components 1..ncc, pair matrices over all listed
 // positions.
-struct Closed {
+// The three routines' calls share the frame; PAR is MARGPAR, POLYPAR or GAMVAL.
+struct Closed : corvane_test::Frame {
   enum Kind { kMargules, kPolynomial, kFixed } kind;
-  int64_t n;
+  int64_t ncc;
   std::vector<double> par, gamfix;
-  std::vector<double> gama, dgama, gpair, dgpair;
 
-  Closed(Kind k, int64_t ncc) : kind(k), n(ncc), gamfix(static_cast<std::size_t>(ncc), kMarker) {
-    corvane_host_reset(ncc);
-    const int64_t size = k == kMargules ? 3 * ncc * ncc : (k == kPolynomial ? 15 * ncc : ncc);
+  Closed(Kind k, int64_t ncc_) : kind(k), ncc(ncc_), gamfix(static_cast<std::size_t>(ncc_), kMarker) {
+    corvane_host_reset(ncc_);
+    const int64_t size = k == kMargules ? 3 * ncc_ * ncc_ : (k == kPolynomial ? 15 * ncc_ : ncc_);
     par.assign(static_cast<std::size_t>(size), k == kFixed ? 1.0 : 0.0);
   }
   // a(i,j) = p1/T + p2 + p3 ln T.
   void margules(int64_t i, int64_t j, double p1, double p2, double p3 = 0.0) {
-    const auto o = static_cast<std::size_t>(3 * (i - 1) + 3 * n * (j - 1));
+    const std::size_t o = corvane_test::pair_at(3, ncc, 1, i, j);
     par[o] = p1;
     par[o + 1] = p2;
     par[o + 2] = p3;
   }
-  void eval(double t, std::vector<double> x, std::vector<int64_t> idx, int64_t kcal) {
-    const auto m = static_cast<int64_t>(x.size());
-    std::vector<int64_t> pos(x.size());
-    for (std::size_t k = 0; k < pos.size(); ++k) pos[k] = static_cast<int64_t>(k + 1);
+  void eval(double t_, std::vector<double> x_, std::vector<int64_t> idx_, int64_t kcal_) {
+    set(t_, std::move(x_), std::move(idx_), kcal_);
     gama.assign(x.size(), kSentinel);
     dgama.assign(x.size(), kSentinel);
     gpair.assign(x.size() * x.size() + 4, kSentinel);
     dgpair = gpair;
     switch (kind) {
-      case kMargules:
-        CRVN_GM21(&t, x.data(), &m, &m, &m, idx.data(), pos.data(), pos.data(), nullptr, &kcal,
-                  nullptr, nullptr, nullptr, gamfix.data(), par.data(), gama.data(), gpair.data(),
-                  dgama.data(), dgpair.data());
+      case kMargules: {
+        corvane_test::Gm21 c(ncc);
+        c.gamfix = gamfix, c.par = par;
+        run(c);
         break;
-      case kPolynomial:
-        CRVN_GM22(&t, x.data(), &m, &m, &m, idx.data(), pos.data(), pos.data(), nullptr, &kcal,
-                  nullptr, nullptr, nullptr, gamfix.data(), par.data(), gama.data(), gpair.data(),
-                  dgama.data(), dgpair.data());
+      }
+      case kPolynomial: {
+        corvane_test::Gm22 c(ncc);
+        c.gamfix = gamfix, c.par = par;
+        run(c);
         break;
-      case kFixed:
-        CRVN_GM19(&t, x.data(), &m, &m, &m, idx.data(), pos.data(), pos.data(), &kcal, nullptr,
-                  nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data(), par.data());
+      }
+      case kFixed: {
+        corvane_test::Gm19 c(ncc);
+        c.gamval = par;
+        run(c);
         break;
+      }
     }
+  }
+  // This frame through the routine's call builder, its outputs back here.
+  template <class Call>
+  void run(Call& c) {
+    static_cast<corvane_test::Frame&>(c) = *this;
+    c.call();
+    static_cast<corvane_test::Frame&>(*this) = std::move(c);
   }
 };
 

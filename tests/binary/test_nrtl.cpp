@@ -12,54 +12,36 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 #include "support/derivatives.hpp"
 
 namespace {
 
 constexpr double kSentinel = -777.0;
 
-struct Nrtl {
-  int64_t ncc;
-  std::vector<double> par, sw, psw;  // NRTLPAR(8, ncc, ncc), NRTLSW(ncc), NRTLPSW(ncc, ncc)
-  std::vector<double> ws, wc, wds, wdc, wg, wtau, ww;
-  std::vector<double> gama, dgama, gpair, dgpair;
-
-  explicit Nrtl(int64_t n)
-      : ncc(n),
-        par(static_cast<std::size_t>(8 * n * n), 0.0),
-        sw(static_cast<std::size_t>(n), 0.0),
-        psw(static_cast<std::size_t>(n * n), 1.0) {
-    corvane_host_reset(n);
-  }
-  // Element k of the pair (j acting on i).
-  double& p(int64_t k, int64_t j, int64_t i) {
-    return par[static_cast<std::size_t>((k - 1) + 8 * (j - 1) + 8 * ncc * (i - 1))];
-  }
-  double& pair_switch(int64_t j, int64_t i) {
-    return psw[static_cast<std::size_t>((j - 1) + ncc * (i - 1))];
-  }
+// CRVN_GM05's call (NRTLPAR(8, ncc, ncc), p(k, j, i) the pair j acting on i) with sentinels in
+// its outputs and work arrays.
+struct Nrtl : corvane_test::Gm05 {
+  explicit Nrtl(int64_t ncc_) : Gm05(ncc_) { corvane_host_reset(ncc_); }
   // tau(j on i) = a + b/T, alpha = c.
   void set(int64_t j, int64_t i, double a, double b, double c) {
     p(1, j, i) = a;
     p(2, j, i) = b;
     p(3, j, i) = c;
   }
-  void eval(double t, const std::vector<double>& x, std::vector<int64_t> idx, int64_t kcal,
-            std::vector<int64_t> irow = {}, std::vector<int64_t> icol = {}) {
-    const auto m = static_cast<int64_t>(x.size());
-    if (irow.empty() && icol.empty())
-      for (int64_t i = 1; i <= m; ++i) irow.push_back(i), icol.push_back(i);
-    int64_t nrow = static_cast<int64_t>(irow.size()), ncol = static_cast<int64_t>(icol.size());
-    if (icol.empty()) icol = {1};
-    const auto mm = static_cast<std::size_t>(m * m);
+  void eval(double t_, const std::vector<double>& x_, std::vector<int64_t> idx_, int64_t kcal_,
+            std::vector<int64_t> irow_ = {}, std::vector<int64_t> icol_ = {}) {
+    Frame::set(t_, x_, std::move(idx_), kcal_);
+    if (!irow_.empty() || !icol_.empty()) {
+      pairs(std::move(irow_), std::move(icol_));
+      if (icol.empty()) icol = {1};
+    }
+    const auto mm = static_cast<std::size_t>(n * n);
     ws.assign(x.size(), kSentinel), wc = ws, wds = ws, wdc = ws, ww = ws;
     wg.assign(mm, kSentinel), wtau = wg;
     gama.assign(x.size(), kSentinel), dgama = gama;
     gpair.assign(std::max<std::size_t>(mm, 25), kSentinel), dgpair = gpair;
-    CRVN_GM05(&t, x.data(), &m, &nrow, &ncol, idx.data(), irow.data(), icol.data(), &kcal, nullptr,
-              par.data(), ws.data(), wc.data(), wds.data(), wdc.data(), wg.data(), wtau.data(),
-              ww.data(), sw.data(), psw.data(), gama.data(), gpair.data(), dgama.data(),
-              dgpair.data());
+    call();
   }
 };
 

@@ -11,37 +11,26 @@
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
+#include "models/uniquac_terms.hpp"
+#include "support/calls.hpp"
 #include "support/derivatives.hpp"
 #include "support/host_records.hpp"
-#include "models/uniquac_terms.hpp"
 
 namespace {
 
 constexpr double kSentinel = -777.0;
 constexpr double kMissing = CORVANE_HOST_DEFAULT_MISSING;
 
-struct Uniquac {
-  int64_t ncc;
-  std::vector<double> r, q, q1, l, c, uniq, chk, tauone, pairsw;
-  std::vector<int64_t> ids;
-  std::vector<double> wqx, ws, wds, wt, wtau, gama, dgama, gpair, dgpair;
-  int64_t nset = 7, iprint = 4;
-
-  explicit Uniquac(int64_t n, std::vector<std::string> names = {})
-      : ncc(n),
-        r(static_cast<std::size_t>(n), 1.0),
-        q(r),
-        q1(r),
-        l(r),
-        c(r),
-        uniq(static_cast<std::size_t>(7 * n * n), 0.0),
-        chk(static_cast<std::size_t>(n), 0.0),
-        tauone(chk),
-        pairsw(static_cast<std::size_t>(n * n), 1.0),
-        ids(static_cast<std::size_t>(2 * n), 0) {
-    corvane_host_reset(n);
+// CRVN_GM06's call: r, q, q', LTERM, CTERM 1 unless set, CHKFLG 0, NSET 7, IPRINT 4, the
+// components named COMPn unless named; sentinels in the outputs and work arrays.
+struct Uniquac : corvane_test::Gm06 {
+  explicit Uniquac(int64_t ncc_, std::vector<std::string> names = {}) : Gm06(ncc_) {
+    const auto c1 = static_cast<std::size_t>(ncc_);
+    r.assign(c1, 1.0), q = r, q1 = r, lterm = r, cterm = r;
+    nset = 7, iprint = 4;
+    corvane_host_reset(ncc_);
     corvane_host_set_print_echo(0);
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t i = 0; i < ncc_; ++i) {
       const std::string name = i < static_cast<int64_t>(names.size())
                                    ? names[static_cast<std::size_t>(i)]
                                    : "COMP" + std::to_string(i + 1);
@@ -52,31 +41,26 @@ struct Uniquac {
   void component(int64_t i, double ri, double qi, double q1i) {
     const auto k = static_cast<std::size_t>(i - 1);
     r[k] = ri, q[k] = qi, q1[k] = q1i;
-    l[k] = corvane::model::uniquac_lterm(ri, qi);
-    c[k] = corvane::model::uniquac_cterm(ri, qi, q1i);
+    lterm[k] = corvane::model::uniquac_lterm(ri, qi);
+    cterm[k] = corvane::model::uniquac_cterm(ri, qi, q1i);
   }
-  double& u(int64_t k, int64_t c1, int64_t c2) {
-    return uniq[static_cast<std::size_t>((k - 1) + 7 * (c1 - 1) + 7 * ncc * (c2 - 1))];
-  }
+  double& u(int64_t k, int64_t c1, int64_t c2) { return p(k, c1, c2); }
   double& psw(int64_t c1, int64_t c2) {
     return pairsw[static_cast<std::size_t>((c1 - 1) + ncc * (c2 - 1))];
   }
-  void eval(double t, const std::vector<double>& x, std::vector<int64_t> idx, int64_t kcal,
-            std::vector<int64_t> irow = {}, std::vector<int64_t> icol = {}) {
-    const auto m = static_cast<int64_t>(x.size());
-    if (irow.empty() && icol.empty())
-      for (int64_t i = 1; i <= m; ++i) irow.push_back(i), icol.push_back(i);
-    int64_t nrow = static_cast<int64_t>(irow.size()), ncol = static_cast<int64_t>(icol.size());
-    if (icol.empty()) icol = {1};
-    const auto mm = static_cast<std::size_t>(m * m);
+  void eval(double t_, const std::vector<double>& x_, std::vector<int64_t> idx_, int64_t kcal_,
+            std::vector<int64_t> irow_ = {}, std::vector<int64_t> icol_ = {}) {
+    Frame::set(t_, x_, std::move(idx_), kcal_);
+    if (!irow_.empty() || !icol_.empty()) {
+      pairs(std::move(irow_), std::move(icol_));
+      if (icol.empty()) icol = {1};
+    }
+    const auto mm = static_cast<std::size_t>(n * n);
     wqx.assign(x.size(), kSentinel), ws = wqx, wds = wqx, wt = wqx;
     wtau.assign(mm, kSentinel);
     gama.assign(x.size(), kSentinel), dgama = gama;
     gpair.assign(std::max<std::size_t>(mm, 25), kSentinel), dgpair = gpair;
-    CRVN_GM06(&t, x.data(), &m, &nrow, &ncol, idx.data(), irow.data(), icol.data(), &kcal, &nset,
-              &iprint, r.data(), q.data(), q1.data(), l.data(), c.data(), uniq.data(), chk.data(),
-              ids.data(), wqx.data(), ws.data(), wds.data(), wt.data(), wtau.data(), tauone.data(),
-              pairsw.data(), gama.data(), gpair.data(), dgama.data(), dgpair.data());
+    call();
   }
 };
 
@@ -239,16 +223,16 @@ TEST(Uniquac, CheckOnceAndWriteDefaultsBackWhateverTheGate) {
   m.r = {kMissing, 0.0};
   m.q = {0.0, kMissing};
   m.q1 = {kMissing, 2.0};
-  m.l = {kMissing, 0.5};
-  m.c = {1.0, kMissing};
+  m.lterm = {kMissing, 0.5};
+  m.cterm = {1.0, kMissing};
   corvane_host_set_gate_policy(CORVANE_GATE_NEVER);
   m.eval(310.0, {0.4, 0.6}, {1, 2}, 1);
   EXPECT_EQ(m.r, (std::vector<double>{4.4998, 4.4998}));
   EXPECT_EQ(m.q, (std::vector<double>{3.856, 3.856}));
   EXPECT_EQ(m.q1, (std::vector<double>{3.856, 2.0}));
-  EXPECT_EQ(m.l, (std::vector<double>{-0.2808000147342682, 0.5}));
-  EXPECT_EQ(m.c, (std::vector<double>{1.0, 2.93555}));
-  EXPECT_EQ(m.chk, (std::vector<double>{1.0, 1.0}));
+  EXPECT_EQ(m.lterm, (std::vector<double>{-0.2808000147342682, 0.5}));
+  EXPECT_EQ(m.cterm, (std::vector<double>{1.0, 2.93555}));
+  EXPECT_EQ(m.chkflg, (std::vector<double>{1.0, 1.0}));
   EXPECT_EQ(corvane_host_gate_count(), 5);
   EXPECT_EQ(corvane_host_printed_count(), 0);
   // Checked: a second call asks the gate nothing, even with a marker put back.
@@ -259,7 +243,7 @@ TEST(Uniquac, CheckOnceAndWriteDefaultsBackWhateverTheGate) {
   EXPECT_EQ(corvane_host_gate_count(), 0);
   EXPECT_EQ(m.r[0], kMissing);
   // A flag other than exactly 1.0 means "not checked".
-  m.chk[0] = 0.999;
+  m.chkflg[0] = 0.999;
   m.eval(310.0, {0.4, 0.6}, {1, 2}, 1);
   EXPECT_EQ(corvane_host_gate_count(), 1);
   EXPECT_EQ(m.r[0], 4.4998);

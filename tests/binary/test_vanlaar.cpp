@@ -8,39 +8,34 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
 constexpr double kSentinel = -777.0;
 
-struct VanLaar {
-  int64_t n;
-  std::vector<double> par;  // VLPAR(6, n, n)
-  std::vector<double> gama, dgama, gpair, dgpair;
-
-  explicit VanLaar(int64_t ncc) : n(ncc), par(static_cast<std::size_t>(6 * ncc * ncc), 0.0) {
-    corvane_host_reset(ncc);
-  }
+// CRVN_GM04's call (VLPAR(6, ncc, ncc)) with sentinels in its outputs.
+struct VanLaar : corvane_test::Gm04 {
+  explicit VanLaar(int64_t ncc_) : Gm04(ncc_) { corvane_host_reset(ncc_); }
   void set(int64_t i, int64_t j, double a0, double a1, double c0 = 0, double c1 = 0) {
-    const auto o = static_cast<std::size_t>(6 * (i - 1) + 6 * n * (j - 1));
-    par[o] = a0;
-    par[o + 1] = a1;
-    par[o + 2] = c0;
-    par[o + 3] = c1;
+    p(1, i, j) = a0;
+    p(2, i, j) = a1;
+    p(3, i, j) = c0;
+    p(4, i, j) = c1;
   }
-  // Evaluates the listed components idx with pair matrices over nrow x ncol positions.
-  void eval(double t, std::vector<double> x, std::vector<int64_t> idx, int64_t kcal,
-            std::vector<int64_t> irow = {}, std::vector<int64_t> icol = {}) {
-    const auto m = static_cast<int64_t>(x.size());
-    int64_t nrow = static_cast<int64_t>(irow.size()), ncol = static_cast<int64_t>(icol.size());
+  // Evaluates the listed components idx with pair matrices over nrow x ncol positions (none
+  // unless given).
+  void eval(double t_, std::vector<double> x_, std::vector<int64_t> idx_, int64_t kcal_,
+            std::vector<int64_t> irow_ = {}, std::vector<int64_t> icol_ = {}) {
+    Frame::set(t_, std::move(x_), std::move(idx_), kcal_);
+    pairs(std::move(irow_), std::move(icol_));
     if (irow.empty()) irow = {1};
     if (icol.empty()) icol = {1};
     gama.assign(x.size(), kSentinel);
     dgama.assign(x.size(), kSentinel);
     gpair.assign(16, kSentinel);
     dgpair.assign(16, kSentinel);
-    CRVN_GM04(&t, x.data(), &m, &nrow, &ncol, idx.data(), irow.data(), icol.data(), par.data(),
-              &kcal, nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data());
+    call();
   }
 };
 

@@ -9,28 +9,17 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 #include "support/derivatives.hpp"
 
 namespace {
 
 constexpr double kSentinel = -777.0;
 
-struct Wilson {
-  int64_t ncc;
-  std::vector<double> par, nt, sw;  // WILPAR(7, ncc, ncc), WILNT(ncc, ncc), WILSW(ncc)
-  std::vector<double> ws, wu, wt, wlnl, wlam, wdl;
-  std::vector<double> gama, dgama, gpair, dgpair;
-
-  explicit Wilson(int64_t n)
-      : ncc(n),
-        par(static_cast<std::size_t>(7 * n * n), 0.0),
-        nt(static_cast<std::size_t>(n * n), 0.0),
-        sw(static_cast<std::size_t>(n), 0.0) {
-    corvane_host_reset(n);
-  }
-  double& p(int64_t k, int64_t i, int64_t j) {
-    return par[static_cast<std::size_t>((k - 1) + 7 * (i - 1) + 7 * ncc * (j - 1))];
-  }
+// CRVN_GM03's call (WILPAR(7, ncc, ncc), WILNT(ncc, ncc), WILSW(ncc)) with sentinels in its
+// outputs and work arrays.
+struct Wilson : corvane_test::Gm03 {
+  explicit Wilson(int64_t ncc_) : Gm03(ncc_) { corvane_host_reset(ncc_); }
   double& terms(int64_t i, int64_t j) {
     return nt[static_cast<std::size_t>((i - 1) + ncc * (j - 1))];
   }
@@ -41,23 +30,23 @@ struct Wilson {
     terms(i, j) = 2;
   }
   // Pair matrices over all listed positions unless irow/icol are given.
-  void eval(double t, const std::vector<double>& x, std::vector<int64_t> idx, int64_t kcal,
-            std::vector<int64_t> irow = {}, std::vector<int64_t> icol = {}, bool reset = true) {
-    const auto m = static_cast<int64_t>(x.size());
-    if (irow.empty() && icol.empty())
-      for (int64_t i = 1; i <= m; ++i) irow.push_back(i), icol.push_back(i);
-    int64_t nrow = static_cast<int64_t>(irow.size()), ncol = static_cast<int64_t>(icol.size());
+  // With reset false the outputs and work arrays keep what the previous call left.
+  void eval(double t_, const std::vector<double>& x_, std::vector<int64_t> idx_, int64_t kcal_,
+            std::vector<int64_t> irow_ = {}, std::vector<int64_t> icol_ = {}, bool reset = true) {
+    std::vector<double> g = std::move(gama), dg = std::move(dgama), gp = std::move(gpair),
+                        dgp = std::move(dgpair);
+    Frame::set(t_, x_, std::move(idx_), kcal_);
+    gama = std::move(g), dgama = std::move(dg), gpair = std::move(gp), dgpair = std::move(dgp);
+    if (!irow_.empty() || !icol_.empty()) pairs(std::move(irow_), std::move(icol_));
     if (irow.empty()) irow = {1};
     if (icol.empty()) icol = {1};
-    const auto mm = static_cast<std::size_t>(std::max<int64_t>(m * m, 1));
+    const auto mm = static_cast<std::size_t>(std::max<int64_t>(n * n, 1));
     if (reset) {
       ws.assign(mm, kSentinel), wu = ws, wt = ws, wlnl = ws, wlam = ws, wdl = ws;
       gama.assign(std::max<std::size_t>(x.size(), 1), kSentinel), dgama = gama;
       gpair.assign(std::max<std::size_t>(mm, 25), kSentinel), dgpair = gpair;
     }
-    CRVN_GM03(&t, x.data(), &m, &nrow, &ncol, idx.data(), irow.data(), icol.data(), &kcal, nullptr,
-              par.data(), nt.data(), sw.data(), ws.data(), wu.data(), wt.data(), wlnl.data(),
-              wlam.data(), wdl.data(), gama.data(), gpair.data(), dgama.data(), dgpair.data());
+    call();
   }
 };
 

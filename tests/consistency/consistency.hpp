@@ -80,13 +80,13 @@ std::vector<int64_t> iota_idx(int64_t n);
 template <class Call>
 void call_into(Call c, double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
                Result& out) {
-  c.f.set(t, x, idx, 3);
-  c.f.size_outputs();
+  c.set(t, x, idx, 3);
+  c.size_outputs();
   c.call();
-  out.gama = std::move(c.f.gama);
-  out.dgama = std::move(c.f.dgama);
-  out.gpair = std::move(c.f.gpair);
-  out.dgpair = std::move(c.f.dgpair);
+  out.gama = std::move(c.gama);
+  out.dgama = std::move(c.dgama);
+  out.gpair = std::move(c.gpair);
+  out.dgpair = std::move(c.dgpair);
 }
 
 class Consistency : public ::testing::TestWithParam<Model> {

@@ -4,6 +4,8 @@
 // (the frame, the parameters, sentinels in outputs or work arrays); call() first grows any
 // output or work array that is shorter than the routine writes (filling with 0) and never
 // shrinks one, so a caller's own larger or pre-filled arrays reach the routine as they are.
+// The builders of the binary-interaction routines derive from Frame (T, x, the list, the
+// pair-matrix positions, KCAL and the outputs).
 #pragma once
 
 #include <algorithm>
@@ -84,22 +86,20 @@ inline std::size_t pair_at(int64_t rows, int64_t ncc, int64_t k, int64_t j, int6
 }
 
 // CRVN_GM04, van Laar: VLPAR(6, NCC, NCC).
-struct Gm04 {
-  Frame f;
+struct Gm04 : Frame {
   int64_t ncc;
   std::vector<double> par;
   explicit Gm04(int64_t ncc_) : ncc(ncc_), par(6 * count(ncc_) * count(ncc_), 0.0) {}
   double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(6, ncc, k, j, i)]; }
   void call() {
-    f.grow_outputs();
-    CRVN_GM04(CORVANE_TEST_FRAME(f), par.data(), &f.kcal, nullptr, CORVANE_TEST_OUTPUTS(f));
+    grow_outputs();
+    CRVN_GM04(CORVANE_TEST_FRAME(*this), par.data(), &kcal, nullptr, CORVANE_TEST_OUTPUTS(*this));
   }
 };
 
 // CRVN_GM03, Wilson: WILPAR(7, NCC, NCC), WILNT(NCC, NCC), WILSW(NCC); work WS, WU, WT (N),
 // WLNL, WLAM, WDL (N, N).
-struct Gm03 {
-  Frame f;
+struct Gm03 : Frame {
   int64_t ncc;
   std::vector<double> par, nt, sw;
   std::vector<double> ws, wu, wt, wlnl, wlam, wdl;
@@ -108,24 +108,23 @@ struct Gm03 {
         nt(count(ncc_) * count(ncc_), 0.0), sw(count(ncc_), 0.0) {}
   double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(7, ncc, k, j, i)]; }
   void size_work(double fill = 0.0) {
-    const std::size_t n = std::max<std::size_t>(f.un(), 1);
-    ws.assign(n, fill), wu = ws, wt = ws;
-    wlnl.assign(n * n, fill), wlam = wlnl, wdl = wlnl;
+    const std::size_t m = std::max<std::size_t>(un(), 1);
+    ws.assign(m, fill), wu = ws, wt = ws;
+    wlnl.assign(m * m, fill), wlam = wlnl, wdl = wlnl;
   }
   void call() {
-    f.grow_outputs();
-    const std::size_t n = f.un();
-    for (auto* w : {&ws, &wu, &wt}) at_least(*w, n);
-    for (auto* w : {&wlnl, &wlam, &wdl}) at_least(*w, n * n);
-    CRVN_GM03(CORVANE_TEST_FRAME(f), &f.kcal, nullptr, par.data(), nt.data(), sw.data(), ws.data(),
-              wu.data(), wt.data(), wlnl.data(), wlam.data(), wdl.data(), CORVANE_TEST_OUTPUTS(f));
+    grow_outputs();
+    const std::size_t m = un();
+    for (auto* w : {&ws, &wu, &wt}) at_least(*w, m);
+    for (auto* w : {&wlnl, &wlam, &wdl}) at_least(*w, m * m);
+    CRVN_GM03(CORVANE_TEST_FRAME(*this), &kcal, nullptr, par.data(), nt.data(), sw.data(), ws.data(),
+              wu.data(), wt.data(), wlnl.data(), wlam.data(), wdl.data(), CORVANE_TEST_OUTPUTS(*this));
   }
 };
 
 // CRVN_GM05, NRTL: NRTLPAR(8, NCC, NCC), NRTLSW(NCC) (0 by default), NRTLPSW(NCC, NCC) (1 by
 // default: every pair on); work WS, WC, WDS, WDC, WW (N), WG, WTAU (N, N).
-struct Gm05 {
-  Frame f;
+struct Gm05 : Frame {
   int64_t ncc;
   std::vector<double> par, sw, psw;
   std::vector<double> ws, wc, wds, wdc, wg, wtau, ww;
@@ -135,26 +134,25 @@ struct Gm05 {
   double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(8, ncc, k, j, i)]; }
   double& pair_switch(int64_t j, int64_t i) { return psw[pair_at(1, ncc, 1, j, i)]; }
   void size_work(double fill = 0.0) {
-    const std::size_t n = std::max<std::size_t>(f.un(), 1);
-    ws.assign(n, fill), wc = ws, wds = ws, wdc = ws, ww = ws;
-    wg.assign(n * n, fill), wtau = wg;
+    const std::size_t m = std::max<std::size_t>(un(), 1);
+    ws.assign(m, fill), wc = ws, wds = ws, wdc = ws, ww = ws;
+    wg.assign(m * m, fill), wtau = wg;
   }
   void call() {
-    f.grow_outputs();
-    const std::size_t n = f.un();
-    for (auto* w : {&ws, &wc, &wds, &wdc, &ww}) at_least(*w, n);
-    for (auto* w : {&wg, &wtau}) at_least(*w, n * n);
-    CRVN_GM05(CORVANE_TEST_FRAME(f), &f.kcal, nullptr, par.data(), ws.data(), wc.data(), wds.data(),
+    grow_outputs();
+    const std::size_t m = un();
+    for (auto* w : {&ws, &wc, &wds, &wdc, &ww}) at_least(*w, m);
+    for (auto* w : {&wg, &wtau}) at_least(*w, m * m);
+    CRVN_GM05(CORVANE_TEST_FRAME(*this), &kcal, nullptr, par.data(), ws.data(), wc.data(), wds.data(),
               wdc.data(), wg.data(), wtau.data(), ww.data(), sw.data(), psw.data(),
-              CORVANE_TEST_OUTPUTS(f));
+              CORVANE_TEST_OUTPUTS(*this));
   }
 };
 
 // CRVN_GM06, UNIQUAC: GMUQR, GMUQQ, GMUQQ1, LTERM, CTERM, CHKFLG, TAUONE (NCC), UNIQ(7, NCC,
 // NCC), PAIRSW(NCC, NCC) (1 by default), IDS (two words per component); NSET, IPRINT; work
 // WQX, WS, WDS, WT (N), WTAU (N, N).
-struct Gm06 {
-  Frame f;
+struct Gm06 : Frame {
   int64_t ncc;
   int64_t nset = 1, iprint = 0;
   std::vector<double> r, q, q1, lterm, cterm, chkflg, uniq, tauone, pairsw;
@@ -166,60 +164,57 @@ struct Gm06 {
         pairsw(count(ncc_) * count(ncc_), 1.0), ids(2 * count(ncc_), 0) {}
   double& p(int64_t k, int64_t j, int64_t i) { return uniq[pair_at(7, ncc, k, j, i)]; }
   void size_work(double fill = 0.0) {
-    const std::size_t n = std::max<std::size_t>(f.un(), 1);
-    wqx.assign(n, fill), ws = wqx, wds = wqx, wt = wqx;
-    wtau.assign(n * n, fill);
+    const std::size_t m = std::max<std::size_t>(un(), 1);
+    wqx.assign(m, fill), ws = wqx, wds = wqx, wt = wqx;
+    wtau.assign(m * m, fill);
   }
   void call() {
-    f.grow_outputs();
-    const std::size_t n = f.un();
-    for (auto* w : {&wqx, &ws, &wds, &wt}) at_least(*w, n);
-    at_least(wtau, n * n);
-    CRVN_GM06(CORVANE_TEST_FRAME(f), &f.kcal, &nset, &iprint, r.data(), q.data(), q1.data(),
+    grow_outputs();
+    const std::size_t m = un();
+    for (auto* w : {&wqx, &ws, &wds, &wt}) at_least(*w, m);
+    at_least(wtau, m * m);
+    CRVN_GM06(CORVANE_TEST_FRAME(*this), &kcal, &nset, &iprint, r.data(), q.data(), q1.data(),
               lterm.data(), cterm.data(), uniq.data(), chkflg.data(), ids.data(), wqx.data(),
               ws.data(), wds.data(), wt.data(), wtau.data(), tauone.data(), pairsw.data(),
-              CORVANE_TEST_OUTPUTS(f));
+              CORVANE_TEST_OUTPUTS(*this));
   }
 };
 
 // CRVN_GM21, Margules: GAMFIX(NCC), MARGPAR(3, NCC, NCC).
-struct Gm21 {
-  Frame f;
+struct Gm21 : Frame {
   int64_t ncc;
   std::vector<double> gamfix, par;
   explicit Gm21(int64_t ncc_)
       : ncc(ncc_), gamfix(count(ncc_), 0.0), par(3 * count(ncc_) * count(ncc_), 0.0) {}
   double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(3, ncc, k, j, i)]; }
   void call() {
-    f.grow_outputs();
-    CRVN_GM21(CORVANE_TEST_FRAME(f), nullptr, &f.kcal, nullptr, nullptr, nullptr, gamfix.data(),
-              par.data(), CORVANE_TEST_OUTPUTS(f));
+    grow_outputs();
+    CRVN_GM21(CORVANE_TEST_FRAME(*this), nullptr, &kcal, nullptr, nullptr, nullptr, gamfix.data(),
+              par.data(), CORVANE_TEST_OUTPUTS(*this));
   }
 };
 
 // CRVN_GM22, the polynomial in the own mole fraction: GAMFIX(NCC), POLYPAR(15, NCC).
-struct Gm22 {
-  Frame f;
+struct Gm22 : Frame {
   int64_t ncc;
   std::vector<double> gamfix, par;
   explicit Gm22(int64_t ncc_) : ncc(ncc_), gamfix(count(ncc_), 0.0), par(15 * count(ncc_), 0.0) {}
   // POLYPAR(k, i), 1-based.
   double& p(int64_t k, int64_t i) { return par[static_cast<std::size_t>((k - 1) + 15 * (i - 1))]; }
   void call() {
-    f.grow_outputs();
-    CRVN_GM22(CORVANE_TEST_FRAME(f), nullptr, &f.kcal, nullptr, nullptr, nullptr, gamfix.data(),
-              par.data(), CORVANE_TEST_OUTPUTS(f));
+    grow_outputs();
+    CRVN_GM22(CORVANE_TEST_FRAME(*this), nullptr, &kcal, nullptr, nullptr, nullptr, gamfix.data(),
+              par.data(), CORVANE_TEST_OUTPUTS(*this));
   }
 };
 
 // CRVN_GM19, fixed activity coefficients: GAMVAL(NCC).
-struct Gm19 {
-  Frame f;
+struct Gm19 : Frame {
   std::vector<double> gamval;
   explicit Gm19(int64_t ncc) : gamval(count(ncc), 0.0) {}
   void call() {
-    f.grow_outputs();
-    CRVN_GM19(CORVANE_TEST_FRAME(f), &f.kcal, nullptr, nullptr, CORVANE_TEST_OUTPUTS(f),
+    grow_outputs();
+    CRVN_GM19(CORVANE_TEST_FRAME(*this), &kcal, nullptr, nullptr, CORVANE_TEST_OUTPUTS(*this),
               gamval.data());
   }
 };
