@@ -15,6 +15,7 @@
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
 #include "models/uniquac_terms.hpp"
+#include "support/calls.hpp"
 #include "support/reference.hpp"
 
 namespace {
@@ -58,6 +59,14 @@ struct Frame {
     corvane_host_reset(n);
     corvane_host_set_print_echo(0);
   }
+  // This case's T, x and list through a routine's call builder (KCAL = 3), its outputs.
+  template <class Call>
+  Output through(Call& c) {
+    c.set(t, x, idx, 3);
+    c.call();
+    out = {c.gama, c.dgama, c.gpair, c.dgpair};
+    return out;
+  }
 };
 
 void compare(const json& c, const Output& o, double inf_tol) {
@@ -97,20 +106,14 @@ TEST(PeerReference, Nrtl) {
     const Matrix a = matrix(tau.at("a")), b = matrix(tau.at("b")), e = matrix(tau.at("e")),
                  ff = matrix(tau.at("f")), ac = matrix(alpha.at("c")), ad = matrix(alpha.at("d"));
     // NRTLPAR(k, j, i) is the pair j acting on i, thermo's [j][i]; alpha = c + d T.
-    std::vector<double> par(8 * n * n, 0.0), sw(n, 0.0), psw(n * n, 1.0);
+    corvane_test::Gm05 call(f.n);
     for (std::size_t j = 0; j < n; ++j)
       for (std::size_t i = 0; i < n; ++i) {
-        double* p = &par[8 * j + 8 * n * i];
+        double* p = &call.par[8 * j + 8 * n * i];
         p[0] = a[j][i], p[1] = b[j][i], p[4] = e[j][i], p[5] = ff[j][i];
         p[2] = ac[j][i] + ad[j][i] * 273.15, p[3] = ad[j][i];
       }
-    std::vector<double> ws(n), wc(n), wds(n), wdc(n), wg(n * n), wtau(n * n), ww(n);
-    const int64_t kcal = 3;
-    CRVN_GM05(&f.t, f.x.data(), &f.n, &f.n, &f.n, f.idx.data(), f.idx.data(), f.idx.data(), &kcal,
-              nullptr, par.data(), ws.data(), wc.data(), wds.data(), wdc.data(), wg.data(),
-              wtau.data(), ww.data(), sw.data(), psw.data(), f.out.gama.data(), f.out.gpair.data(),
-              f.out.dgama.data(), f.out.dgpair.data());
-    compare(c, f.out, 1e-12);
+    compare(c, f.through(call), 1e-12);
     ++used;
   }
   EXPECT_GT(used, 0);
@@ -125,20 +128,15 @@ TEST(PeerReference, Wilson) {
     Frame f(c);
     const auto n = static_cast<std::size_t>(f.n);
     const char* keys[] = {"a", "b", "c", "d", "e"};
-    std::vector<double> par(7 * n * n, 0.0), nt(n * n, 5.0), sw(n, 0.0);
+    corvane_test::Gm03 call(f.n);
+    call.nt.assign(n * n, 5.0);
     for (int k = 0; k < 5; ++k) {
       const Matrix m = matrix(lam.at(keys[k]));
       for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j)
-          par[static_cast<std::size_t>(k) + 7 * i + 7 * n * j] = m[i][j];
+          call.par[static_cast<std::size_t>(k) + 7 * i + 7 * n * j] = m[i][j];
     }
-    std::vector<double> ws(n), wu(n), wt(n), wlnl(n * n), wlam(n * n), wdl(n * n);
-    const int64_t kcal = 3;
-    CRVN_GM03(&f.t, f.x.data(), &f.n, &f.n, &f.n, f.idx.data(), f.idx.data(), f.idx.data(), &kcal,
-              nullptr, par.data(), nt.data(), sw.data(), ws.data(), wu.data(), wt.data(),
-              wlnl.data(), wlam.data(), wdl.data(), f.out.gama.data(), f.out.gpair.data(),
-              f.out.dgama.data(), f.out.dgpair.data());
-    compare(c, f.out, 1e-12);
+    compare(c, f.through(call), 1e-12);
     ++used;
   }
   EXPECT_GT(used, 0);
@@ -153,32 +151,24 @@ TEST(PeerReference, Uniquac) {
     if (!all_zero(tau.at("f")) || p.at("z").get<double>() != 10.0) continue;
     Frame f(c);
     const auto n = static_cast<std::size_t>(f.n);
-    std::vector<double> r = p.at("r").get<std::vector<double>>(),
-                        q = p.at("q").get<std::vector<double>>();
-    std::vector<double> q1 = q, l(n), cc(n), chk(n, 0.0), tauone(n, 0.0), pairsw(n * n, 1.0);
+    corvane_test::Gm06 call(f.n);
+    call.r = p.at("r").get<std::vector<double>>();
+    call.q = p.at("q").get<std::vector<double>>();
+    call.q1 = call.q;
     for (std::size_t i = 0; i < n; ++i) {
-      l[i] = corvane::model::uniquac_lterm(r[i], q[i]);
-      cc[i] = corvane::model::uniquac_cterm(r[i], q[i], q1[i]);
+      call.lterm[i] = corvane::model::uniquac_lterm(call.r[i], call.q[i]);
+      call.cterm[i] = corvane::model::uniquac_cterm(call.r[i], call.q[i], call.q1[i]);
     }
     // ln tau(c1, c2) = a + b/T + c ln T + d T + e/T^2: UNIQ elements 1, 2, 3, 4, 7.
     const char* keys[] = {"a", "b", "c", "d", "e"};
     const std::size_t slot[] = {0, 1, 2, 3, 6};
-    std::vector<double> uniq(7 * n * n, 0.0);
     for (int k = 0; k < 5; ++k) {
       const Matrix m = matrix(tau.at(keys[k]));
       for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j) uniq[slot[k] + 7 * i + 7 * n * j] = m[i][j];
+        for (std::size_t j = 0; j < n; ++j) call.uniq[slot[k] + 7 * i + 7 * n * j] = m[i][j];
     }
-    std::vector<int64_t> ids(2 * n, 0);
-    std::vector<double> wqx(n), ws(n), wds(n), wt(n), wtau(n * n);
-    const int64_t kcal = 3, nset = 1, iprint = 0;
-    CRVN_GM06(&f.t, f.x.data(), &f.n, &f.n, &f.n, f.idx.data(), f.idx.data(), f.idx.data(), &kcal,
-              &nset, &iprint, r.data(), q.data(), q1.data(), l.data(), cc.data(), uniq.data(),
-              chk.data(), ids.data(), wqx.data(), ws.data(), wds.data(), wt.data(), wtau.data(),
-              tauone.data(), pairsw.data(), f.out.gama.data(), f.out.gpair.data(),
-              f.out.dgama.data(), f.out.dgpair.data());
     // The peer evaluates infinite dilution at x = 1e-12, not exactly at 0.
-    compare(c, f.out, 1e-10);
+    compare(c, f.through(call), 1e-10);
     ++used;
   }
   EXPECT_GT(used, 0);

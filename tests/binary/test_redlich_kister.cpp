@@ -9,6 +9,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -197,18 +198,19 @@ TEST(RedlichKister, TwoTermsEqualThreeSuffixMargules) {
   // G^E/RT = x1 x2 (A0 + A1 (x1 - x2)) is Margules with A12 = A0 - A1, A21 = A0 + A1.
   RedlichKister rk(2);
   rk.set(1, 2, {0.0, 0.285, 0.0, -0.087});
-  std::vector<double> margpar(12, 0.0), gamfix(2, CORVANE_HOST_DEFAULT_MISSING);
-  margpar[1 + 3 * 2] = 0.372;  // a(1,2)
-  margpar[1 + 3] = 0.198;      // a(2,1)
+  corvane_test::Gm21 margules(2);
+  margules.gamfix.assign(2, CORVANE_HOST_DEFAULT_MISSING);
+  margules.p(2, 1, 2) = 0.372;  // a(1,2)
+  margules.p(2, 2, 1) = 0.198;  // a(2,1)
   const double t = 323.15;
-  std::vector<double> x = {0.35, 0.65}, g(2), dg(2);
+  std::vector<double> x = {0.35, 0.65};
   std::vector<int64_t> idx = {1, 2};
-  const int64_t n = 2, one = 1, kcal = 1;
-  CRVN_GM21(&t, x.data(), &n, &one, &one, idx.data(), &one, &one, nullptr, &kcal, nullptr, nullptr,
-            nullptr, gamfix.data(), margpar.data(), g.data(), nullptr, dg.data(), nullptr);
+  margules.set(t, x, idx, 1);
+  margules.pairs({1}, {1});
+  margules.call();
   rk.eval(t, x, idx, 1);
-  EXPECT_NEAR(rk.gama[0], g[0], 1e-15);
-  EXPECT_NEAR(rk.gama[1], g[1], 1e-15);
+  EXPECT_NEAR(rk.gama[0], margules.gama[0], 1e-15);
+  EXPECT_NEAR(rk.gama[1], margules.gama[1], 1e-15);
 }
 
 TEST(RedlichKister, PairParametersFollowTheListOrder) {

@@ -34,6 +34,7 @@
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
 #include "models/uniquac_terms.hpp"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -149,25 +150,15 @@ class NrtlModel : public Model {
  public:
   explicit NrtlModel(double alpha) : c_(alpha) {}
   Lng lng_inf(Couple b, double t) override {
-    std::vector<double> par(at(8 * kNcc * kNcc), 0.0);
-    const auto p = [&](int64_t k, int64_t j, int64_t i) -> double& {
-      return par[at((k - 1) + 8 * (j - 1) + 8 * kNcc * (i - 1))];
-    };
-    p(2, kGlobal1, kGlobal2) = b.b12;  // tau12: component 1 acting on component 2
-    p(2, kGlobal2, kGlobal1) = b.b21;
-    p(3, kGlobal1, kGlobal2) = c_;
-    p(3, kGlobal2, kGlobal1) = c_;
-    std::vector<double> sw(at(kNcc), 0.0), psw(at(kNcc * kNcc), 1.0);
-    std::vector<double> ws(2), wc(2), wds(2), wdc(2), wg(4), wtau(4), ww(2), gama(2), dgama(2);
-    std::vector<double> gpair(4, kUnset), dgpair(4, kUnset);
-    const std::vector<double> x = {0.4, 0.6};
-    const std::vector<int64_t> idx = {kGlobal1, kGlobal2}, rows = {1, 2}, cols = {1, 2};
-    const int64_t n = 2, kcal = 1;
-    CRVN_GM05(&t, x.data(), &n, &n, &n, idx.data(), rows.data(), cols.data(), &kcal, nullptr,
-              par.data(), ws.data(), wc.data(), wds.data(), wdc.data(), wg.data(), wtau.data(),
-              ww.data(), sw.data(), psw.data(), gama.data(), gpair.data(), dgama.data(),
-              dgpair.data());
-    return {gpair[1], gpair[2]};
+    corvane_test::Gm05 call(kNcc);
+    call.p(2, kGlobal1, kGlobal2) = b.b12;  // tau12: component 1 acting on component 2
+    call.p(2, kGlobal2, kGlobal1) = b.b21;
+    call.p(3, kGlobal1, kGlobal2) = c_;
+    call.p(3, kGlobal2, kGlobal1) = c_;
+    call.set(t, {0.4, 0.6}, {kGlobal1, kGlobal2}, 1);
+    call.gpair.assign(4, kUnset), call.dgpair.assign(4, kUnset);
+    call.call();
+    return {call.gpair[1], call.gpair[2]};
   }
   std::vector<Couple> estimate(const std::vector<double>& t, const std::vector<Lng>& lng) override {
     std::vector<double> tinf, linf;
@@ -213,24 +204,15 @@ class NrtlModel : public Model {
 class WilsonModel : public Model {
  public:
   Lng lng_inf(Couple b, double t) override {
-    std::vector<double> par(at(7 * kNcc * kNcc), 0.0), nt(at(kNcc * kNcc), 0.0);
-    std::vector<double> sw(at(kNcc), 0.0);
-    const auto p = [&](int64_t k, int64_t i, int64_t j) -> double& {
-      return par[at((k - 1) + 7 * (i - 1) + 7 * kNcc * (j - 1))];
-    };
-    p(2, kGlobal1, kGlobal2) = b.b12;  // Lambda12 enters S of component 1
-    p(2, kGlobal2, kGlobal1) = b.b21;
-    nt[at((kGlobal1 - 1) + kNcc * (kGlobal2 - 1))] = 2.0;
-    nt[at((kGlobal2 - 1) + kNcc * (kGlobal1 - 1))] = 2.0;
-    std::vector<double> ws(2), wu(2), wt(2), wlnl(4), wlam(4), wdl(4), gama(2), dgama(2);
-    std::vector<double> gpair(4, kUnset), dgpair(4, kUnset);
-    const std::vector<double> x = {0.4, 0.6};
-    const std::vector<int64_t> idx = {kGlobal1, kGlobal2}, rows = {1, 2}, cols = {1, 2};
-    const int64_t n = 2, kcal = 1;
-    CRVN_GM03(&t, x.data(), &n, &n, &n, idx.data(), rows.data(), cols.data(), &kcal, nullptr,
-              par.data(), nt.data(), sw.data(), ws.data(), wu.data(), wt.data(), wlnl.data(),
-              wlam.data(), wdl.data(), gama.data(), gpair.data(), dgama.data(), dgpair.data());
-    return {gpair[1], gpair[2]};
+    corvane_test::Gm03 call(kNcc);
+    call.p(2, kGlobal1, kGlobal2) = b.b12;  // Lambda12 enters S of component 1
+    call.p(2, kGlobal2, kGlobal1) = b.b21;
+    call.nt[at((kGlobal1 - 1) + kNcc * (kGlobal2 - 1))] = 2.0;
+    call.nt[at((kGlobal2 - 1) + kNcc * (kGlobal1 - 1))] = 2.0;
+    call.set(t, {0.4, 0.6}, {kGlobal1, kGlobal2}, 1);
+    call.gpair.assign(4, kUnset), call.dgpair.assign(4, kUnset);
+    call.call();
+    return {call.gpair[1], call.gpair[2]};
   }
   std::vector<Couple> estimate(const std::vector<double>& t, const std::vector<Lng>& lng) override {
     std::vector<double> tinf, linf;
@@ -276,33 +258,22 @@ class UniquacModel : public Model {
   explicit UniquacModel(Structure s) : s_(s) {}
   Lng lng_inf(Couple b, double t) override {
     // Global component 2 is not listed; its values would show if an index were wrong.
-    std::vector<double> r = {s_.r2, 7.0, s_.r1}, q = {s_.q2, 6.0, s_.q1}, q1 = q;
-    std::vector<double> l(3), c(3), chk(3, 0.0), tauone(3, 0.0), pairsw(9, 1.0);
+    corvane_test::Gm06 call(kNcc);
+    call.r = {s_.r2, 7.0, s_.r1}, call.q = {s_.q2, 6.0, s_.q1}, call.q1 = call.q;
     for (std::size_t k = 0; k < 3; ++k) {
-      l[k] = corvane::model::uniquac_lterm(r[k], q[k]);
-      c[k] = corvane::model::uniquac_cterm(r[k], q[k], q1[k]);
+      call.lterm[k] = corvane::model::uniquac_lterm(call.r[k], call.q[k]);
+      call.cterm[k] = corvane::model::uniquac_cterm(call.r[k], call.q[k], call.q1[k]);
     }
-    std::vector<double> uniq(at(7 * kNcc * kNcc), 0.0);
-    const auto u = [&](int64_t k, int64_t c1, int64_t c2) -> double& {
-      return uniq[at((k - 1) + 7 * (c1 - 1) + 7 * kNcc * (c2 - 1))];
-    };
-    u(2, kGlobal1, kGlobal2) = b.b12;  // tau12 enters the residual sum of component 2
-    u(2, kGlobal2, kGlobal1) = b.b21;
-    std::vector<int64_t> ids(6, 0);
+    call.p(2, kGlobal1, kGlobal2) = b.b12;  // tau12 enters the residual sum of component 2
+    call.p(2, kGlobal2, kGlobal1) = b.b21;
     for (int64_t k = 0; k < 3; ++k) {
       const std::string name = "COMP" + std::to_string(k + 1);
-      corvane_host_pack_id(name.c_str(), &ids[at(2 * k)]);
+      corvane_host_pack_id(name.c_str(), &call.ids[at(2 * k)]);
     }
-    std::vector<double> wqx(2), ws(2), wds(2), wt(2), wtau(4), gama(2), dgama(2);
-    std::vector<double> gpair(4, kUnset), dgpair(4, kUnset);
-    const std::vector<double> x = {0.4, 0.6};
-    const std::vector<int64_t> idx = {kGlobal1, kGlobal2}, rows = {1, 2}, cols = {1, 2};
-    const int64_t n = 2, kcal = 1, nset = 1, iprint = 0;
-    CRVN_GM06(&t, x.data(), &n, &n, &n, idx.data(), rows.data(), cols.data(), &kcal, &nset, &iprint,
-              r.data(), q.data(), q1.data(), l.data(), c.data(), uniq.data(), chk.data(),
-              ids.data(), wqx.data(), ws.data(), wds.data(), wt.data(), wtau.data(), tauone.data(),
-              pairsw.data(), gama.data(), gpair.data(), dgama.data(), dgpair.data());
-    return {gpair[1], gpair[2]};
+    call.set(t, {0.4, 0.6}, {kGlobal1, kGlobal2}, 1);
+    call.gpair.assign(4, kUnset), call.dgpair.assign(4, kUnset);
+    call.call();
+    return {call.gpair[1], call.gpair[2]};
   }
   std::vector<Couple> estimate(const std::vector<double>& t, const std::vector<Lng>& lng) override {
     std::vector<double> tinf, linf;
