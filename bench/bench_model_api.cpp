@@ -179,14 +179,15 @@ void UnifacBareRoutine(benchmark::State& state) {
   const Laid m(kUnifac);
   Frame f;
   const corvane::model::HostScope scope(m.bound.key());  // the host holding this model's data
-  const int64_t kwork = corvane_host_unifac_kwork(), nset = 1, iprint = 4;
-  int64_t kstat = 0;
-  const double t = kT;
+  corvane_test::Gm12r4 call;
+  call.set(kT, f.x, f.idx, f.kcal);
+  call.size_outputs();
+  call.iprint = 4;
+  call.kwork = corvane_host_unifac_kwork();
+  call.host_kwork = false;
   for (auto _ : state) {
-    CRVN_GM12R4(&t, f.x.data(), &f.n, &f.n, &f.n, f.idx.data(), f.idx.data(), f.idx.data(),
-                &kwork, &f.kcal, &nset, &iprint, f.gama.data(), f.gpair.data(), f.dgama.data(),
-                f.dgpair.data(), &kstat);
-    benchmark::DoNotOptimize(f.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }

@@ -307,15 +307,16 @@ void gm12r4(Input& in) {
   const int64_t ncc = host(in);
   int64_t ng = 0;
   if (!unifac_layout(in, ncc, ng, 0.0)) return;
-  Frame f(in, ncc);
-  const int64_t kwork = corvane_host_unifac_kwork(), nset = in.integer(1, 2),
-                iprint = in.integer(0, 8);
-  int64_t kstat = in.flag() ? 1000 : 0;
+  corvane_test::Gm12r4 call;
+  const Frame f(in, ncc);
+  f.into(call);
+  call.nset = in.integer(1, 2);
+  call.iprint = in.integer(0, 8);
+  call.kstat = in.flag() ? 1000 : 0;
   // Data set 2 exists only when laid out; the host's block says how many columns there are.
-  int64_t set = nset;
   corvane_unifac_arrays probe{};
-  if (corvane_host_unifac_arrays(set, &probe) != 1) set = 1;
-  CRVN_GM12R4(CRVN_FRAME_OF(f), &kwork, &f.kcal, &set, &iprint, CRVN_OUT_OF(f), &kstat);
+  if (corvane_host_unifac_arrays(call.nset, &probe) != 1) call.nset = 1;
+  call.call();
 }
 
 // The three argument-array forms: the host's derived arrays and scratch vectors of

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "corvane/corvane.h"
+#include "corvane/reference_host.h"
 
 namespace corvane_test {
 
@@ -216,6 +217,20 @@ struct Gm19 : Frame {
     grow_outputs();
     CRVN_GM19(CORVANE_TEST_FRAME(*this), &kcal, nullptr, nullptr, CORVANE_TEST_OUTPUTS(*this),
               gamval.data());
+  }
+};
+
+// CRVN_GM12R4, UNIFAC on the host's data set NSET: KWORK, the host's work offset, is read
+// from the reference host at each call unless `host_kwork` is off (then `kwork` as set);
+// KSTAT as the caller leaves it.
+struct Gm12r4 : Frame {
+  int64_t kwork = 0, nset = 1, iprint = 0, kstat = 0;
+  bool host_kwork = true;
+  void call() {
+    grow_outputs();
+    if (host_kwork) kwork = corvane_host_unifac_kwork();
+    CRVN_GM12R4(CORVANE_TEST_FRAME(*this), &kwork, &kcal, &nset, &iprint,
+                CORVANE_TEST_OUTPUTS(*this), &kstat);
   }
 };
 

@@ -14,6 +14,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 #include "support/host_records.hpp"
 
 namespace {
@@ -85,19 +86,21 @@ struct Unifac {
   void eval(double t, std::vector<double> x, std::vector<int64_t> idx, int64_t kcal,
             std::vector<int64_t> irow = {}, std::vector<int64_t> icol = {}, int64_t nset = 1,
             int64_t ncol_override = -99) {
-    const auto n = static_cast<int64_t>(x.size());
-    int64_t nrow = static_cast<int64_t>(irow.size());
-    int64_t ncol = ncol_override != -99 ? ncol_override : static_cast<int64_t>(icol.size());
-    if (irow.empty()) irow = {1};
-    if (icol.empty()) icol = {1};
-    gama.assign(x.size(), kSentinel);
-    dgama.assign(x.size(), kSentinel);
-    gpair.assign(16, kSentinel);
-    dgpair.assign(16, kSentinel);
-    const int64_t kwork = corvane_host_unifac_kwork();
-    CRVN_GM12R4(&t, x.data(), &n, &nrow, &ncol, idx.data(), irow.data(), icol.data(), &kwork,
-                &kcal, &nset, &iprint, gama.data(), gpair.data(), dgama.data(), dgpair.data(),
-                &kstat);
+    corvane_test::Gm12r4 c;
+    c.set(t, std::move(x), std::move(idx), kcal);
+    c.pairs(std::move(irow), std::move(icol));
+    if (ncol_override != -99) c.ncol = ncol_override;
+    if (c.irow.empty()) c.irow = {1};
+    if (c.icol.empty()) c.icol = {1};
+    c.gama.assign(c.x.size(), kSentinel);
+    c.dgama.assign(c.x.size(), kSentinel);
+    c.gpair.assign(16, kSentinel);
+    c.dgpair.assign(16, kSentinel);
+    c.nset = nset, c.iprint = iprint, c.kstat = kstat;
+    c.call();
+    gama = std::move(c.gama), dgama = std::move(c.dgama);
+    gpair = std::move(c.gpair), dgpair = std::move(c.dgpair);
+    kstat = c.kstat;
   }
   bool untouched() const {
     for (double v : gama) if (v != kSentinel) return false;
@@ -398,14 +401,14 @@ TEST(Unifac, SolventWithoutGroupsGivesNonFinitePairValues) {
   ar.n[1] = 1.0;
   ar.r[1] = 0.92;
   ar.q[1] = 1.4;
-  const double t = 300.0;
-  const double x[] = {0.5, 0.5};
-  const int64_t n = 2, idx[] = {1, 2}, pos[] = {1, 2}, kcal = 3, nset = 1, iprint = 4;
-  const int64_t kwork = corvane_host_unifac_kwork();
-  int64_t kstat = 0;
-  double gama[2], dgama[2], gpair[4], dgpair[4];
-  CRVN_GM12R4(&t, x, &n, &n, &n, idx, pos, pos, &kwork, &kcal, &nset, &iprint, gama, gpair,
-              dgama, dgpair, &kstat);
+  corvane_test::Gm12r4 c;
+  c.iprint = 4;
+  c.set(300.0, {0.5, 0.5}, {1, 2}, 3);
+  c.call();
+  const std::vector<double>& gama = c.gama;
+  const std::vector<double>& dgama = c.dgama;
+  const std::vector<double>& gpair = c.gpair;
+  const std::vector<double>& dgpair = c.dgpair;
   EXPECT_TRUE(std::isnan(gpair[1])) << gpair[1];
   EXPECT_TRUE(std::isnan(dgpair[1])) << dgpair[1];
   // The mixture and B dilute in A are defined.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/calls.hpp"
 #include "support/unifac_variant_fixture.hpp"
 
 namespace {
@@ -61,13 +62,14 @@ TEST(Dortmund, WithoutBAndCAndWithRPrimeEqualToRItIsTheStandardForm) {
   v.eval(Form::dortmund, 320.0, {0.3, 0.5, 0.2}, {1, 2, 3}, 3, pos, pos);
   const Outputs dm = v.out;
   // The standard form on the same host data.
-  std::vector<double> g(3), dg(3), gp(9), dgp(9);
-  const double t = 320.0, x[] = {0.3, 0.5, 0.2};
-  const int64_t n = 3, kwork = corvane_host_unifac_kwork(), kcal = 3, nset = 1;
-  const int64_t idx[] = {1, 2, 3};
-  int64_t kstat = 0;
-  CRVN_GM12R4(&t, x, &n, &n, &n, idx, idx, idx, &kwork, &kcal, &nset, &v.iprint, g.data(),
-              gp.data(), dg.data(), dgp.data(), &kstat);
+  corvane_test::Gm12r4 standard;
+  standard.iprint = v.iprint;
+  standard.set(320.0, {0.3, 0.5, 0.2}, {1, 2, 3}, 3);
+  standard.call();
+  const std::vector<double>& g = standard.gama;
+  const std::vector<double>& dg = standard.dgama;
+  const std::vector<double>& gp = standard.gpair;
+  const std::vector<double>& dgp = standard.dgpair;
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(dm.gama[i], g[i], 1e-13) << i;
     EXPECT_NEAR(dm.dgama[i], dg[i], 1e-16) << i;

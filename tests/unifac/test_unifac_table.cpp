@@ -16,6 +16,7 @@
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
 #include "support/reference.hpp"
+#include "support/calls.hpp"
 #include "unifac_table.hpp"
 
 namespace {
@@ -125,11 +126,13 @@ TEST(UnifacTable, ReproducesIndependentReferenceCases) {
     const std::vector<double> x = c.at("x").get<std::vector<double>>();
     std::vector<int64_t> idx(static_cast<std::size_t>(n));
     for (int64_t k = 0; k < n; ++k) idx[static_cast<std::size_t>(k)] = k + 1;
-    std::vector<double> g(idx.size()), dg(idx.size()), gp(idx.size() * idx.size()), dgp(gp.size());
-    const int64_t kcal = 3, nset = 1, iprint = 4, kwork = corvane_host_unifac_kwork();
-    int64_t kstat = 0;
-    CRVN_GM12R4(&t, x.data(), &n, &n, &n, idx.data(), idx.data(), idx.data(), &kwork, &kcal,
-                &nset, &iprint, g.data(), gp.data(), dg.data(), dgp.data(), &kstat);
+    corvane_test::Gm12r4 call;
+    call.iprint = 4;
+    call.set(t, x, idx, 3);
+    call.call();
+    const std::vector<double>& g = call.gama;
+    const std::vector<double>& dg = call.dgama;
+    const std::vector<double>& gp = call.gpair;
     const auto lg = c.at("ln_gamma").get<std::vector<double>>();
     const auto dlg = c.at("dln_gamma_dT").get<std::vector<double>>();
     const auto inf = c.at("ln_gamma_inf").get<std::vector<std::vector<double>>>();
