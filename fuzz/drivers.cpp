@@ -654,20 +654,34 @@ void estimate(Input& in) {
     tinf[k] = in.real(150.0, 700.0);
     lng[k] = in.real(-5.0, 15.0);
   }
+  // The columns with one spare element each, NPAIR as drawn.
+  const auto columns = [&](corvane_test::Columns& call) {
+    call.tinf = tinf, call.lnginf = lng, call.bpair = b;
+    call.npair = npair;
+  };
   if constexpr (kWhich == 0) {
-    double c12 = in.real(-0.5, 1.0), c21 = in.real(-0.5, 1.0);
-    CRVN_PCRENB(tinf.data(), lng.data(), &npair, b.data(), &c12, &c21);
+    corvane_test::Pcrenb call;
+    columns(call);
+    call.c12 = in.real(-0.5, 1.0);
+    call.c21 = in.real(-0.5, 1.0);
+    call.call();
   } else if constexpr (kWhich == 1) {
-    CRVN_PCWSNB(tinf.data(), lng.data(), &npair, b.data());
+    corvane_test::Pcwsnb call;
+    columns(call);
+    call.call();
   } else {
+    corvane_test::Pcunqb call;
+    columns(call);
     const std::size_t c = sz(ncc);
     const double large = corvane_host_large_threshold();
-    const auto r = in.reals(c, -1.0, 6.0, large), q = in.reals(c, -1.0, 6.0, large),
-               ra = in.reals(c, -1.0, 6.0, large), qa = in.reals(c, -1.0, 6.0, large);
-    const int64_t id[2] = {in.integer(1, ncc), in.integer(1, ncc)};
-    int64_t ierr = -1;
-    CRVN_PCUNQB(tinf.data(), lng.data(), &npair, id, r.data(), q.data(), ra.data(), qa.data(),
-                b.data(), &ierr);
+    call.r = in.reals(c, -1.0, 6.0, large);
+    call.q = in.reals(c, -1.0, 6.0, large);
+    call.ralt = in.reals(c, -1.0, 6.0, large);
+    call.qalt = in.reals(c, -1.0, 6.0, large);
+    call.idpair[0] = in.integer(1, ncc);
+    call.idpair[1] = in.integer(1, ncc);
+    call.ierr = -1;
+    call.call();
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -82,33 +83,34 @@ class Estimate : public ::testing::Test {
       out.emplace_back(corvane_host_unit_record(kTraceUnit, k));
     return out;
   }
-  static void split(const std::vector<Col>& cols, std::vector<double>& t,
-                    std::vector<double>& l) {
+  // The columns into an estimator's call, BPAIR with two guard elements after the last.
+  static void split(const std::vector<Col>& cols, corvane_test::Columns& call) {
+    std::vector<double> t, l;
     for (const Col& c : cols) {
       t.insert(t.end(), {c.d1, c.d2});
       l.insert(l.end(), {c.l1, c.l2});
     }
+    call.columns(std::move(t), std::move(l));
+    call.bpair.assign(2 * cols.size() + 2, kUnset);
   }
-  // BPAIR, with two guard elements after the last column.
+  // BPAIR, with its two guard elements.
   static std::vector<double> nrtl(const std::vector<Col>& cols, double& c12, double& c21) {
-    std::vector<double> t, l;
-    split(cols, t, l);
-    const auto n = static_cast<int64_t>(cols.size());
-    std::vector<double> b(2 * cols.size() + 2, kUnset);
-    CRVN_PCRENB(t.data(), l.data(), &n, b.data(), &c12, &c21);
-    return b;
+    corvane_test::Pcrenb call;
+    split(cols, call);
+    call.c12 = c12, call.c21 = c21;
+    call.call();
+    c12 = call.c12, c21 = call.c21;
+    return call.bpair;
   }
   static std::vector<double> nrtl(const std::vector<Col>& cols, double c) {
     double c12 = c, c21 = 0.0;
     return nrtl(cols, c12, c21);
   }
   static std::vector<double> wilson(const std::vector<Col>& cols) {
-    std::vector<double> t, l;
-    split(cols, t, l);
-    const auto n = static_cast<int64_t>(cols.size());
-    std::vector<double> b(2 * cols.size() + 2, kUnset);
-    CRVN_PCWSNB(t.data(), l.data(), &n, b.data());
-    return b;
+    corvane_test::Pcwsnb call;
+    split(cols, call);
+    call.call();
+    return call.bpair;
   }
   // The pair is global components 3 (component 1) and 1 (component 2) of four.
   struct Uniquac {
@@ -122,13 +124,14 @@ class Estimate : public ::testing::Test {
       q[0] = s.q2;
     }
     Uniquac& run(const std::vector<Col>& cols) {
-      std::vector<double> t, l;
-      split(cols, t, l);
-      const auto n = static_cast<int64_t>(cols.size());
-      const int64_t id[2] = {3, 1};
-      b.assign(2 * cols.size() + 2, kUnset);
-      CRVN_PCUNQB(t.data(), l.data(), &n, id, r.data(), q.data(), ralt.data(), qalt.data(),
-                  b.data(), &ierr);
+      corvane_test::Pcunqb call;
+      split(cols, call);
+      call.idpair[0] = 3, call.idpair[1] = 1;
+      call.r = r, call.q = q, call.ralt = ralt, call.qalt = qalt;
+      call.ierr = ierr;
+      call.call();
+      b = std::move(call.bpair);
+      ierr = call.ierr;
       return *this;
     }
   };

@@ -60,6 +60,19 @@ using Lng = std::array<double, 2>;  // ln gamma1(inf), ln gamma2(inf)
 
 std::size_t at(int64_t k) { return static_cast<std::size_t>(k); }
 
+// The columns of an estimator's call at temperatures t (both components dilute at each),
+// BPAIR set to kUnset.
+void columns(const std::vector<double>& t, const std::vector<Lng>& lng,
+             corvane_test::Columns& call) {
+  std::vector<double> tinf, linf;
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    tinf.insert(tinf.end(), {t[p], t[p]});
+    linf.insert(linf.end(), {lng[p][0], lng[p][1]});
+  }
+  call.columns(std::move(tinf), std::move(linf));
+  call.bpair.assign(2 * t.size(), kUnset);
+}
+
 // Error bounds (K) of a result under the solver tolerances.
 struct Tol {
   double b12, b21;
@@ -161,17 +174,13 @@ class NrtlModel : public Model {
     return {call.gpair[1], call.gpair[2]};
   }
   std::vector<Couple> estimate(const std::vector<double>& t, const std::vector<Lng>& lng) override {
-    std::vector<double> tinf, linf;
-    for (std::size_t p = 0; p < t.size(); ++p) {
-      tinf.insert(tinf.end(), {t[p], t[p]});
-      linf.insert(linf.end(), {lng[p][0], lng[p][1]});
-    }
-    const auto n = static_cast<int64_t>(t.size());
-    std::vector<double> bp(2 * t.size(), kUnset);
-    double c12 = c_, c21 = 0.0;
-    CRVN_PCRENB(tinf.data(), linf.data(), &n, bp.data(), &c12, &c21);
-    EXPECT_EQ(c12, c_);
-    EXPECT_EQ(c21, c_);
+    corvane_test::Pcrenb call;
+    columns(t, lng, call);
+    call.c12 = c_, call.c21 = 0.0;
+    call.call();
+    const std::vector<double>& bp = call.bpair;
+    EXPECT_EQ(call.c12, c_);
+    EXPECT_EQ(call.c21, c_);
     std::vector<Couple> out;
     for (std::size_t p = 0; p < t.size(); ++p) out.push_back({bp[2 * p], bp[2 * p + 1]});
     return out;
@@ -215,14 +224,10 @@ class WilsonModel : public Model {
     return {call.gpair[1], call.gpair[2]};
   }
   std::vector<Couple> estimate(const std::vector<double>& t, const std::vector<Lng>& lng) override {
-    std::vector<double> tinf, linf;
-    for (std::size_t p = 0; p < t.size(); ++p) {
-      tinf.insert(tinf.end(), {t[p], t[p]});
-      linf.insert(linf.end(), {lng[p][0], lng[p][1]});
-    }
-    const auto n = static_cast<int64_t>(t.size());
-    std::vector<double> bp(2 * t.size(), kUnset);
-    CRVN_PCWSNB(tinf.data(), linf.data(), &n, bp.data());
+    corvane_test::Pcwsnb call;
+    columns(t, lng, call);
+    call.call();
+    const std::vector<double>& bp = call.bpair;
     std::vector<Couple> out;
     for (std::size_t p = 0; p < t.size(); ++p) out.push_back({bp[2 * p], bp[2 * p + 1]});
     return out;
@@ -276,21 +281,16 @@ class UniquacModel : public Model {
     return {call.gpair[1], call.gpair[2]};
   }
   std::vector<Couple> estimate(const std::vector<double>& t, const std::vector<Lng>& lng) override {
-    std::vector<double> tinf, linf;
-    for (std::size_t p = 0; p < t.size(); ++p) {
-      tinf.insert(tinf.end(), {t[p], t[p]});
-      linf.insert(linf.end(), {lng[p][0], lng[p][1]});
-    }
-    const auto n = static_cast<int64_t>(t.size());
+    corvane_test::Pcunqb call;
+    columns(t, lng, call);
     // By global number; the alternatives are usable values that must not be taken.
-    const std::vector<double> r = {s_.r2, 7.0, s_.r1}, q = {s_.q2, 6.0, s_.q1};
-    const std::vector<double> ralt = {1.5, 1.5, 1.5}, qalt = {1.2, 1.2, 1.2};
-    const int64_t id[2] = {kGlobal1, kGlobal2};
-    std::vector<double> bp(2 * t.size(), kUnset);
-    int64_t ierr = -1;
-    CRVN_PCUNQB(tinf.data(), linf.data(), &n, id, r.data(), q.data(), ralt.data(), qalt.data(),
-                bp.data(), &ierr);
-    EXPECT_EQ(ierr, 0);
+    call.r = {s_.r2, 7.0, s_.r1}, call.q = {s_.q2, 6.0, s_.q1};
+    call.ralt = {1.5, 1.5, 1.5}, call.qalt = {1.2, 1.2, 1.2};
+    call.idpair[0] = kGlobal1, call.idpair[1] = kGlobal2;
+    call.ierr = -1;
+    call.call();
+    const std::vector<double>& bp = call.bpair;
+    EXPECT_EQ(call.ierr, 0);
     std::vector<Couple> out;
     for (std::size_t p = 0; p < t.size(); ++p) out.push_back({bp[2 * p], bp[2 * p + 1]});
     return out;

@@ -17,10 +17,11 @@
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 #include "support/cosmosac_electrolyte_fixture.hpp"
-#include "support/unifac_variant_fixture.hpp"
 #include "support/host_records.hpp"
 #include "support/threads.hpp"
+#include "support/unifac_variant_fixture.hpp"
 
 namespace {
 
@@ -261,28 +262,29 @@ TEST(ConcurrentCalls, OtherRoutinesGiveTheSerialResultsBitForBit) {
     return eff;
   });
   calls.push_back([&] {
-    const int64_t npair = 2;
-    std::vector<double> b(4);
-    double c12 = 0.3, c21 = 0.0;
-    CRVN_PCRENB(tinf.data(), lnginf.data(), &npair, b.data(), &c12, &c21);
-    b.insert(b.end(), {c12, c21});
+    corvane_test::Pcrenb call;
+    call.columns(tinf, lnginf);
+    call.call();
+    std::vector<double> b = call.bpair;
+    b.insert(b.end(), {call.c12, call.c21});
     return b;
   });
   calls.push_back([&] {
-    const int64_t npair = 2;
-    std::vector<double> b(4);
-    CRVN_PCWSNB(tinf.data(), lnginf.data(), &npair, b.data());
-    return b;
+    corvane_test::Pcwsnb call;
+    call.columns(tinf, lnginf);
+    call.call();
+    return call.bpair;
   });
   calls.push_back([&] {
-    const int64_t npair = 2, id[] = {3, 1};
-    const std::vector<double> r = {0.92, 2.57, 4.50}, q = {1.40, 2.34, 3.86};
-    const std::vector<double> alt = {1.0, 1.0, 1.0};
-    std::vector<double> b(4);
-    int64_t ierr = -1;
-    CRVN_PCUNQB(tinf.data(), lnginf.data(), &npair, id, r.data(), q.data(), alt.data(), alt.data(),
-                b.data(), &ierr);
-    b.push_back(static_cast<double>(ierr));
+    corvane_test::Pcunqb call;
+    call.columns(tinf, lnginf);
+    call.idpair[0] = 3, call.idpair[1] = 1;
+    call.r = {0.92, 2.57, 4.50}, call.q = {1.40, 2.34, 3.86};
+    call.ralt = call.qalt = {1.0, 1.0, 1.0};
+    call.ierr = -1;
+    call.call();
+    std::vector<double> b = call.bpair;
+    b.push_back(static_cast<double>(call.ierr));
     return b;
   });
   calls.push_back([] {

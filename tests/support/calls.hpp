@@ -234,4 +234,48 @@ struct Gm12r4 : Frame {
   }
 };
 
+// The estimators' columns: TINF, LNGINF (2 x NPAIR: component 1 dilute, then 2) and BPAIR
+// (2 x NPAIR, grown by call() when shorter).
+struct Columns {
+  int64_t npair = 0;
+  std::vector<double> tinf, lnginf, bpair;
+  // The columns from T and ln gamma-infinity in pairs; NPAIR their count.
+  void columns(std::vector<double> t, std::vector<double> lng) {
+    tinf = std::move(t);
+    lnginf = std::move(lng);
+    npair = static_cast<int64_t>(tinf.size() / 2);
+  }
+  void grow_bpair() { at_least(bpair, 2 * count(npair)); }
+};
+
+// CRVN_PCRENB, NRTL from infinite dilution: C12 in (alpha), C21 out.
+struct Pcrenb : Columns {
+  double c12 = 0.3, c21 = 0.0;
+  void call() {
+    grow_bpair();
+    CRVN_PCRENB(tinf.data(), lnginf.data(), &npair, bpair.data(), &c12, &c21);
+  }
+};
+
+// CRVN_PCWSNB, Wilson from infinite dilution.
+struct Pcwsnb : Columns {
+  void call() {
+    grow_bpair();
+    CRVN_PCWSNB(tinf.data(), lnginf.data(), &npair, bpair.data());
+  }
+};
+
+// CRVN_PCUNQB, UNIQUAC from infinite dilution: IDPAIR the pair's global numbers, UQR, UQQ,
+// UQRALT, UQQALT by global component, IERR out.
+struct Pcunqb : Columns {
+  int64_t idpair[2] = {1, 2};
+  std::vector<double> r, q, ralt, qalt;
+  int64_t ierr = 0;
+  void call() {
+    grow_bpair();
+    CRVN_PCUNQB(tinf.data(), lnginf.data(), &npair, idpair, r.data(), q.data(), ralt.data(),
+                qalt.data(), bpair.data(), &ierr);
+  }
+};
+
 }  // namespace corvane_test
