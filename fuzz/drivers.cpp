@@ -581,12 +581,12 @@ void ecosm2(Input& in) {
 
 void gm05n(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const auto xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
-  const int64_t iopt[2] = {0, in.integer(0, 2)};
-  std::vector<double> rtot(f.un()), lngpure(4 * f.un());
-  CRVN_GM05N(CRVN_FRAME_OF(f), &f.kcal, nullptr, nullptr, CRVN_OUT_OF(f), iopt, xyze.data(),
-             nullptr, nullptr, nullptr, rtot.data(), lngpure.data());
+  corvane_test::Gm05n call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  call.xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
+  call.iopt = {0, in.integer(0, 2)};
+  call.call();
 }
 
 void gm05en(Input& in) {

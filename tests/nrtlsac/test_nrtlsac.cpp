@@ -10,6 +10,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 #include "support/host_records.hpp"
 
 namespace {
@@ -29,26 +30,19 @@ constexpr std::array<double, 4> kEthanol{0.256, 0.081, 0.0, 0.507};
 // Flory-Huggins on the total segment number) in double precision, written without the
 // routine's guards (tests/reference/nrtlsac.py).
 
-struct Gm05n {
-  int64_t ncc;
-  std::vector<double> xyze;  // XYZE(5, ncc)
-  std::array<int64_t, 2> iopt{0, 0};
-  std::vector<double> gama, dgama, gpair, dgpair, rtot, lngpure;
-
-  explicit Gm05n(int64_t n) : ncc(n), xyze(static_cast<std::size_t>(5 * n), 0.0) {
-    corvane_host_reset(n);
-  }
+// CRVN_GM05N's call at 298.15 K with sentinels in its outputs and work arrays.
+struct Gm05n : corvane_test::Gm05n {
+  explicit Gm05n(int64_t ncc_) : corvane_test::Gm05n(ncc_) { corvane_host_reset(ncc_); }
   void set(int64_t c, const std::array<double, 4>& v, double e = 0.0) {
     const auto o = static_cast<std::size_t>(5 * (c - 1));
     for (std::size_t m = 0; m < 4; ++m) xyze[o + m] = v[m];
     xyze[o + 4] = e;
   }
   // Listed components idx with mole fractions x; pair matrices over list positions.
-  void eval(std::vector<double> x, std::vector<int64_t> idx, int64_t kcal,
-            std::vector<int64_t> irow = {}, std::vector<int64_t> icol = {}) {
-    const double t = 298.15;
-    const auto n = static_cast<int64_t>(x.size());
-    int64_t nrow = static_cast<int64_t>(irow.size()), ncol = static_cast<int64_t>(icol.size());
+  void eval(std::vector<double> x_, std::vector<int64_t> idx_, int64_t kcal_,
+            std::vector<int64_t> irow_ = {}, std::vector<int64_t> icol_ = {}) {
+    Frame::set(298.15, std::move(x_), std::move(idx_), kcal_);
+    pairs(std::move(irow_), std::move(icol_));
     if (irow.empty()) irow = {1};
     if (icol.empty()) icol = {1};
     gama.assign(x.size(), kSentinel);
@@ -57,10 +51,7 @@ struct Gm05n {
     lngpure.assign(4 * x.size(), kSentinel);
     gpair.assign(36, kSentinel);
     dgpair.assign(36, kSentinel);
-    CRVN_GM05N(&t, x.data(), &n, &nrow, &ncol, idx.data(), irow.data(), icol.data(), &kcal,
-               nullptr, nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data(),
-               iopt.data(), xyze.data(), nullptr, nullptr, nullptr, rtot.data(),
-               lngpure.data());
+    call();
   }
   [[nodiscard]] double pure(std::size_t m, std::size_t i) const { return lngpure[m + 4 * i]; }
 };

@@ -4,11 +4,14 @@
 // (the frame, the parameters, sentinels in outputs or work arrays); call() first grows any
 // output or work array that is shorter than the routine writes (filling with 0) and never
 // shrinks one, so a caller's own larger or pre-filled arrays reach the routine as they are.
+// Each builder is named as its routine without the prefix (Gm05 for CRVN_GM05), the name by
+// which tests/check_routine_places.cmake finds the tests that call a routine.
 // The builders of the binary-interaction routines derive from Frame (T, x, the list, the
 // pair-matrix positions, KCAL and the outputs).
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -231,6 +234,22 @@ struct Gm12r4 : Frame {
     if (host_kwork) kwork = corvane_host_unifac_kwork();
     CRVN_GM12R4(CORVANE_TEST_FRAME(*this), &kwork, &kcal, &nset, &iprint,
                 CORVANE_TEST_OUTPUTS(*this), &kstat);
+  }
+};
+
+// CRVN_GM05N, NRTL-SAC: XYZE(5, NCC) segment numbers, IOPT(2); work RTOT (N), LNGPURE (4, N).
+struct Gm05n : Frame {
+  int64_t ncc;
+  std::vector<double> xyze;
+  std::array<int64_t, 2> iopt{0, 0};
+  std::vector<double> rtot, lngpure;
+  explicit Gm05n(int64_t ncc_) : ncc(ncc_), xyze(5 * count(ncc_), 0.0) {}
+  void call() {
+    grow_outputs();
+    at_least(rtot, un());
+    at_least(lngpure, 4 * un());
+    CRVN_GM05N(CORVANE_TEST_FRAME(*this), &kcal, nullptr, nullptr, CORVANE_TEST_OUTPUTS(*this),
+               iopt.data(), xyze.data(), nullptr, nullptr, nullptr, rtot.data(), lngpure.data());
   }
 };
 
