@@ -203,35 +203,41 @@ void margules_family(Input& in) {
 
 void gm20(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc, ncc);  // RKWORK is NCC x NCC x 5 by list position: N <= NCC
+  corvane_test::Gm20 call(ncc);
+  const Frame f(in, ncc, ncc);  // RKWORK is NCC x NCC x 5 by list position: N <= NCC
+  f.into(call);
   const std::size_t c = f.uncc();
-  std::vector<double> work(c * c * 5);
-  const auto par = in.reals(10 * c * c, -3.0, 3.0), gamfix = in.reals(c, 0.01, 10.0, kMarker);
-  CRVN_GM20(CRVN_FRAME_OF(f), work.data(), &f.kcal, nullptr, nullptr, CRVN_OUT_OF(f), par.data(),
-            gamfix.data());
+  call.par = in.reals(10 * c * c, -3.0, 3.0);
+  call.gamfix = in.reals(c, 0.01, 10.0, kMarker);
+  call.call();
 }
 
 void gm23(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
+  corvane_test::Gm23 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
   const std::size_t c = f.uncc();
-  const auto eps = in.reals(3 * c * c, -3.0, 3.0), inf = in.reals(3 * c, -3.0, 3.0);
-  const auto solvent = in.reals(c, -1.0, 1.0), gamfix = in.reals(c, -1.0, 10.0, kMarker);
-  const auto id = ids(f.un());
-  const int64_t iprint = in.integer(0, 8);
-  CRVN_GM23(CRVN_FRAME_OF(f), nullptr, &f.kcal, nullptr, &iprint, nullptr, eps.data(), inf.data(),
-            solvent.data(), gamfix.data(), id.data(), CRVN_OUT_OF(f));
+  call.eps = in.reals(3 * c * c, -3.0, 3.0);
+  call.inf = in.reals(3 * c, -3.0, 3.0);
+  call.solvent = in.reals(c, -1.0, 1.0);
+  call.gamfix = in.reals(c, -1.0, 10.0, kMarker);
+  call.ids = ids(f.un());
+  call.iprint = in.integer(0, 8);
+  call.call();
 }
 
 void gmshll(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
+  corvane_test::Gmshll call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
   const std::size_t c = f.uncc();
-  std::vector<double> work(4 * f.un());
-  const auto par = in.reals(8 * c * c, -3.0, 3.0), e = in.reals(c * c, -2000.0, 2000.0),
-             fe = in.reals(c * c, -5.0, 5.0), h = in.reals(c * c, -1e5, 1e5);
-  CRVN_GMSHLL(CRVN_FRAME_OF(f), work.data(), &f.kcal, nullptr, nullptr, CRVN_OUT_OF(f), par.data(),
-              e.data(), fe.data(), h.data());
+  call.par = in.reals(8 * c * c, -3.0, 3.0);
+  call.e = in.reals(c * c, -2000.0, 2000.0);
+  call.f = in.reals(c * c, -5.0, 5.0);
+  call.h = in.reals(c * c, -1e5, 1e5);
+  call.call();
 }
 
 void gm03vl(Input& in) {
@@ -239,14 +245,12 @@ void gm03vl(Input& in) {
   for (int64_t c = 1; c <= ncc; ++c)
     corvane_host_set_liquid_volume(c, in.real(0.5, 20.0), in.real(0.1, 0.5), in.real(300.0, 800.0),
                                    in.real(0.1, 0.5));
-  Frame f(in, ncc);
-  const std::size_t c = f.uncc(), n = f.un();
-  const auto par = in.reals(7 * c * c, -3.0, 3.0);
-  std::vector<double> vl(n), dvl(n), wdvr(n * n), wlam(n * n), ws(n), wu(n);
-  CRVN_GM03VL(CRVN_FRAME_OF(f), &f.kcal, nullptr, nullptr, par.data(), nullptr, nullptr, nullptr,
-              nullptr, nullptr, nullptr, nullptr, nullptr, vl.data(), dvl.data(), wdvr.data(),
-              wlam.data(), ws.data(), wu.data(), CRVN_OUT_OF(f), nullptr, nullptr, nullptr, nullptr,
-              nullptr, nullptr);
+  corvane_test::Gm03vl call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  const std::size_t c = f.uncc();
+  call.par = in.reals(7 * c * c, -3.0, 3.0);
+  call.call();
 }
 
 void gm24(Input& in) {

@@ -15,55 +15,48 @@ namespace {
 
 constexpr double kSentinel = -777.0;
 
-struct RedlichKister {
-  int64_t ncc;
-  std::vector<double> par, gamfix, work;
-  std::vector<double> gama, dgama, gpair, dgpair;
-
-  explicit RedlichKister(int64_t n)
-      : ncc(n),
-        par(static_cast<std::size_t>(10 * n * n), 0.0),
-        gamfix(static_cast<std::size_t>(n), CORVANE_HOST_DEFAULT_LARGE),
-        work(static_cast<std::size_t>(5 * n * n), kSentinel) {
-    corvane_host_reset(n);
+// CRVN_GM20's call with sentinels in its outputs and RKWORK, pair matrices 1 x 1.
+struct RedlichKister : corvane_test::Gm20 {
+  explicit RedlichKister(int64_t ncc_) : Gm20(ncc_) {
+    work.assign(static_cast<std::size_t>(5 * ncc_ * ncc_), kSentinel);
+    corvane_host_reset(ncc_);
   }
   // A_k = p[2k]/T + p[2k+1] for the pair (c1, c2).
   void set(int64_t c1, int64_t c2, std::vector<double> p) {
     for (std::size_t k = 0; k < p.size(); ++k)
       par[k + static_cast<std::size_t>(10 * (c1 - 1) + 10 * ncc * (c2 - 1))] = p[k];
   }
-  double a(int64_t c1, int64_t c2, int k, double t) const {
+  double a(int64_t c1, int64_t c2, int k, double temp) const {
     const auto o = static_cast<std::size_t>(10 * (c1 - 1) + 10 * ncc * (c2 - 1) + 2 * k);
-    return par[o] / t + par[o + 1];
+    return par[o] / temp + par[o + 1];
   }
-  void eval(double t, std::vector<double> x, std::vector<int64_t> idx, int64_t kcal) {
-    const auto m = static_cast<int64_t>(x.size());
-    const int64_t one = 1;
+  void eval(double t_, std::vector<double> x_, std::vector<int64_t> idx_, int64_t kcal_) {
+    Frame::set(t_, std::move(x_), std::move(idx_), kcal_);
+    pairs({1}, {1});
     gama.assign(x.size(), kSentinel);
     dgama.assign(x.size(), kSentinel);
     gpair.assign(4, kSentinel);
     dgpair = gpair;
-    CRVN_GM20(&t, x.data(), &m, &one, &one, idx.data(), &one, &one, work.data(), &kcal, nullptr,
-              nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data(), par.data(),
-              gamfix.data());
+    call();
   }
   // d(n G^E/RT)/dn_i by central difference, G^E/RT = sum_{i<j} x_i x_j sum_k A_k (x_i - x_j)^k
   // over the listed pairs in list order.
-  double lngamma_from_ge(double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                         std::size_t i) const {
-    const auto nge = [&](std::vector<double> n) {
+  double lngamma_from_ge(double temp, const std::vector<double>& xs,
+                         const std::vector<int64_t>& list, std::size_t i) const {
+    const auto nge = [&](std::vector<double> moles) {
       double tot = 0.0;
-      for (const double v : n) tot += v;
+      for (const double v : moles) tot += v;
       double g = 0.0;
-      for (std::size_t p = 0; p < n.size(); ++p)
-        for (std::size_t q = p + 1; q < n.size(); ++q) {
-          const double xp = n[p] / tot, xq = n[q] / tot;
-          for (int k = 0; k < 5; ++k) g += xp * xq * a(idx[p], idx[q], k, t) * std::pow(xp - xq, k);
+      for (std::size_t p = 0; p < moles.size(); ++p)
+        for (std::size_t q = p + 1; q < moles.size(); ++q) {
+          const double xp = moles[p] / tot, xq = moles[q] / tot;
+          for (int k = 0; k < 5; ++k)
+            g += xp * xq * a(list[p], list[q], k, temp) * std::pow(xp - xq, k);
         }
       return tot * g;
     };
     const double h = 1e-5;
-    std::vector<double> up = x, dn = x;
+    std::vector<double> up = xs, dn = xs;
     up[i] += h;
     dn[i] -= h;
     return (nge(up) - nge(dn)) / (2 * h);

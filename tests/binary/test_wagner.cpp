@@ -8,6 +8,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 #include "support/host_records.hpp"
 
 namespace {
@@ -19,23 +20,15 @@ const std::string kManyLine1 =
     "      THE WAGNER INTERACTION PARAMETER MODEL (GMWIP) ALLOWS ONLY ONE SOLVENT";
 const std::string kManyLine2 = "      THESE COMPONENT(S) WERE SPECIFIED AS SOLVENT (GMWIPS=1)";
 
-struct Wagner {
-  int64_t ncc;
-  std::vector<double> eps, inf, solvent, gamfix;
-  std::vector<int64_t> ids;  // by list position, filled in eval from names
+// CRVN_GM23's call, IPRINT 4, IDS (by list position) packed in eval from the names.
+struct Wagner : corvane_test::Gm23 {
   std::vector<std::string> names;
-  std::vector<double> gama, dgama, gpair, dgpair;
-  int64_t iprint = 4;
 
-  explicit Wagner(int64_t n)
-      : ncc(n),
-        eps(static_cast<std::size_t>(3 * n * n), 0.0),
-        inf(static_cast<std::size_t>(3 * n), 0.0),
-        solvent(static_cast<std::size_t>(n), 0.0),
-        gamfix(static_cast<std::size_t>(n), kMarker) {
-    corvane_host_reset(n);
+  explicit Wagner(int64_t ncc_) : Gm23(ncc_) {
+    iprint = 4;
+    corvane_host_reset(ncc_);
     corvane_host_set_print_echo(0);
-    for (int64_t c = 1; c <= n; ++c) names.push_back("COMP" + std::to_string(c));
+    for (int64_t c = 1; c <= ncc_; ++c) names.push_back("COMP" + std::to_string(c));
   }
   void set_eps(int64_t c1, int64_t c2, double p1, double p2, double p3 = 0.0) {
     const auto o = static_cast<std::size_t>(3 * (c1 - 1) + 3 * ncc * (c2 - 1));
@@ -49,29 +42,27 @@ struct Wagner {
     inf[o + 1] = p2;
     inf[o + 2] = p3;
   }
-  double e(int64_t c1, int64_t c2, double t) const {
+  double e(int64_t c1, int64_t c2, double temp) const {
     const auto o = static_cast<std::size_t>(3 * (c1 - 1) + 3 * ncc * (c2 - 1));
-    return eps[o] / t + eps[o + 1] + eps[o + 2] * std::log(t);
+    return eps[o] / temp + eps[o + 1] + eps[o + 2] * std::log(temp);
   }
-  double lninf(int64_t c, double t) const {
+  double lninf(int64_t c, double temp) const {
     const auto o = static_cast<std::size_t>(3 * (c - 1));
-    return inf[o] / t + inf[o + 1] + inf[o + 2] * std::log(t);
+    return inf[o] / temp + inf[o + 1] + inf[o + 2] * std::log(temp);
   }
-  void eval(double t, std::vector<double> x, std::vector<int64_t> idx, int64_t kcal,
-            int64_t nrow = 0, int64_t ncol = 0) {
-    const auto m = static_cast<int64_t>(x.size());
+  void eval(double t_, std::vector<double> x_, std::vector<int64_t> idx_, int64_t kcal_,
+            int64_t nrow_ = 0, int64_t ncol_ = 0) {
+    Frame::set(t_, std::move(x_), std::move(idx_), kcal_);
     ids.assign(2 * x.size(), 0);
     for (std::size_t p = 0; p < x.size(); ++p)
       corvane_host_pack_id(names[static_cast<std::size_t>(idx[p] - 1)].c_str(), &ids[2 * p]);
-    std::vector<int64_t> pos(std::max<std::size_t>(x.size(), 1), 1);
-    for (std::size_t k = 0; k < x.size(); ++k) pos[k] = static_cast<int64_t>(k + 1);
+    if (irow.empty()) irow = icol = {1};
+    nrow = nrow_, ncol = ncol_;
     gama.assign(x.size(), kSentinel);
     dgama.assign(x.size(), kSentinel);
     gpair.assign(16, kSentinel);
     dgpair.assign(16, kSentinel);
-    CRVN_GM23(&t, x.data(), &m, &nrow, &ncol, idx.data(), pos.data(), pos.data(), nullptr, &kcal,
-              nullptr, &iprint, nullptr, eps.data(), inf.data(), solvent.data(), gamfix.data(),
-              ids.data(), gama.data(), gpair.data(), dgama.data(), dgpair.data());
+    call();
   }
 };
 

@@ -237,6 +237,80 @@ struct Gm12r4 : Frame {
   }
 };
 
+// CRVN_GM20, Redlich-Kister: RKPAR(10, NCC, NCC), GAMFIX(NCC) (the large threshold: none); work
+// RKWORK(NCC, NCC, 5).
+struct Gm20 : Frame {
+  int64_t ncc;
+  std::vector<double> par, gamfix, work;
+  explicit Gm20(int64_t ncc_)
+      : ncc(ncc_), par(10 * count(ncc_) * count(ncc_), 0.0),
+        gamfix(count(ncc_), CORVANE_HOST_DEFAULT_LARGE) {}
+  double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(10, ncc, k, j, i)]; }
+  void call() {
+    grow_outputs();
+    at_least(work, 5 * count(ncc) * count(ncc));
+    CRVN_GM20(CORVANE_TEST_FRAME(*this), work.data(), &kcal, nullptr, nullptr,
+              CORVANE_TEST_OUTPUTS(*this), par.data(), gamfix.data());
+  }
+};
+
+// CRVN_GM23, Wagner interaction parameters: WIPEPS(3, NCC, NCC), WIPINF(3, NCC), GMWIPS(NCC),
+// GAMFIX(NCC) (the marker: none), IDS(2, N) by list position, IPRINT.
+struct Gm23 : Frame {
+  int64_t ncc;
+  int64_t iprint = 0;
+  std::vector<double> eps, inf, solvent, gamfix;
+  std::vector<int64_t> ids;
+  explicit Gm23(int64_t ncc_)
+      : ncc(ncc_), eps(3 * count(ncc_) * count(ncc_), 0.0), inf(3 * count(ncc_), 0.0),
+        solvent(count(ncc_), 0.0), gamfix(count(ncc_), CORVANE_HOST_DEFAULT_MISSING) {}
+  double& p(int64_t k, int64_t j, int64_t i) { return eps[pair_at(3, ncc, k, j, i)]; }
+  void call() {
+    grow_outputs();
+    const std::size_t words = 2 * std::max<std::size_t>(un(), 1);
+    if (ids.size() < words) ids.resize(words, 0);
+    CRVN_GM23(CORVANE_TEST_FRAME(*this), nullptr, &kcal, nullptr, &iprint, nullptr, eps.data(),
+              inf.data(), solvent.data(), gamfix.data(), ids.data(), CORVANE_TEST_OUTPUTS(*this));
+  }
+};
+
+// CRVN_GMSHLL, NRTL with energy parameters: SHPAR(8, NCC, NCC), SHE, SHF, SHH (NCC, NCC);
+// work SHWORK(4N).
+struct Gmshll : Frame {
+  int64_t ncc;
+  std::vector<double> par, e, f, h, work;
+  explicit Gmshll(int64_t ncc_)
+      : ncc(ncc_), par(8 * count(ncc_) * count(ncc_), 0.0), e(count(ncc_) * count(ncc_), 0.0),
+        f(e), h(e) {}
+  double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(8, ncc, k, j, i)]; }
+  void call() {
+    grow_outputs();
+    at_least(work, 4 * un());
+    CRVN_GMSHLL(CORVANE_TEST_FRAME(*this), work.data(), &kcal, nullptr, nullptr,
+                CORVANE_TEST_OUTPUTS(*this), par.data(), e.data(), f.data(), h.data());
+  }
+};
+
+// CRVN_GM03VL, Wilson with liquid molar volumes: WVPAR(7, NCC, NCC); VL, DVL (N) out; work
+// WDVR, WLAM (N, N), WS, WU (N). The VOLn arguments the host's volume service receives are
+// null.
+struct Gm03vl : Frame {
+  int64_t ncc;
+  std::vector<double> par, vl, dvl, wdvr, wlam, ws, wu;
+  explicit Gm03vl(int64_t ncc_) : ncc(ncc_), par(7 * count(ncc_) * count(ncc_), 0.0) {}
+  double& p(int64_t k, int64_t j, int64_t i) { return par[pair_at(7, ncc, k, j, i)]; }
+  void call() {
+    grow_outputs();
+    const std::size_t m = un();
+    for (auto* w : {&vl, &dvl, &ws, &wu}) at_least(*w, m);
+    for (auto* w : {&wdvr, &wlam}) at_least(*w, m * m);
+    CRVN_GM03VL(CORVANE_TEST_FRAME(*this), &kcal, nullptr, nullptr, par.data(), nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, vl.data(), dvl.data(),
+                wdvr.data(), wlam.data(), ws.data(), wu.data(), CORVANE_TEST_OUTPUTS(*this),
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+};
+
 // CRVN_GM05N, NRTL-SAC: XYZE(5, NCC) segment numbers, IOPT(2); work RTOT (N), LNGPURE (4, N).
 struct Gm05n : Frame {
   int64_t ncc;
