@@ -7,24 +7,15 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
 constexpr double kSentinel = -777.0;
 
-struct Shll {
-  int64_t ncc;
-  std::vector<double> par, e, f, h, work;
-  std::vector<double> gama, dgama, gpair, dgpair;
-
-  explicit Shll(int64_t n)
-      : ncc(n),
-        par(static_cast<std::size_t>(8 * n * n), 0.0),
-        e(static_cast<std::size_t>(n * n), 0.0),
-        f(e),
-        h(e) {
-    corvane_host_reset(n);
-  }
+// CRVN_GMSHLL's call with sentinels in its outputs and SHWORK.
+struct Shll : corvane_test::Gmshll {
+  explicit Shll(int64_t ncc_) : Gmshll(ncc_) { corvane_host_reset(ncc_); }
   // Component m acting on l: SHPAR(1..4), E, F, H.
   void set(int64_t m, int64_t l, double p1, double p2, double p3, double p4, double ee = 0,
            double ff = 0, double hh = 0) {
@@ -39,25 +30,21 @@ struct Shll {
     h[q] = hh;
   }
   // tau and G of m on l, from the definitions, with gas constant r.
-  void tau_g(int64_t m, int64_t l, double t, double r, double& tau, double& g) const {
+  void tau_g(int64_t m, int64_t l, double temp, double r, double& tau, double& g) const {
     const auto o = static_cast<std::size_t>(8 * (m - 1) + 8 * ncc * (l - 1));
     const auto q = static_cast<std::size_t>((m - 1) + ncc * (l - 1));
-    const double tc = t - 273.15;
-    tau = par[o + 1] / t + par[o] + (f[q] * tc + e[q] + h[q] / t) / (r * t);
+    const double tc = temp - 273.15;
+    tau = par[o + 1] / temp + par[o] + (f[q] * tc + e[q] + h[q] / temp) / (r * temp);
     g = std::exp(-(par[o + 2] + par[o + 3] * tc) * tau);
   }
-  void eval(double t, std::vector<double> x, std::vector<int64_t> idx, int64_t kcal) {
-    const auto m = static_cast<int64_t>(x.size());
-    std::vector<int64_t> pos(x.size());
-    for (std::size_t k = 0; k < pos.size(); ++k) pos[k] = static_cast<int64_t>(k + 1);
+  void eval(double t_, std::vector<double> x_, std::vector<int64_t> idx_, int64_t kcal_) {
+    Frame::set(t_, std::move(x_), std::move(idx_), kcal_);
     gama.assign(x.size(), kSentinel);
     dgama = gama;
     gpair.assign(x.size() * x.size(), kSentinel);
     dgpair = gpair;
     work.assign(4 * x.size(), kSentinel);
-    CRVN_GMSHLL(&t, x.data(), &m, &m, &m, idx.data(), pos.data(), pos.data(), work.data(), &kcal,
-                nullptr, nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data(),
-                par.data(), e.data(), f.data(), h.data());
+    call();
   }
 };
 
