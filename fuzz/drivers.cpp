@@ -333,31 +333,31 @@ void unifac_form(Input& in) {
   if (!unifac_layout(in, ncc, ng, p)) return;
   corvane_unifac_arrays a{};
   if (corvane_host_unifac_arrays(1, &a) != 1) return;
-  Frame f(in, ncc);
-  const std::size_t g = std::max<std::size_t>(sz(ng), 1);
-  std::vector<std::vector<double>> v(11, std::vector<double>(g));
-  std::vector<double> psi(g * g), dpsi(g * g);
-  const int64_t nset = in.integer(1, 3), iprint = in.integer(0, 8), kmodel = in.integer(0, 3);
-  int64_t kstat = in.flag() ? 1000 : 0;
-  int64_t nga = ng;
-  double* const* s = nullptr;
-  std::array<double*, 11> sp{};
-  for (std::size_t k = 0; k < 11; ++k) sp[k] = v[k].data();
-  s = sp.data();
+  const Frame f(in, ncc);
+  // The arrays, NG and the scratch (at least one element) in the form's call builder.
+  const auto run = [&](auto call) {
+    f.into(call);
+    call.ar = a, call.ng = ng;
+    call.scratch();
+    call.nset = in.integer(1, 3);
+    call.iprint = in.integer(0, 8);
+    return call;
+  };
   if constexpr (kForm == 0) {
-    CRVN_GM14G(CRVN_FRAME_OF(f), &f.kcal, &nset, &iprint, a.R, a.Q, a.r, a.rp, a.q, a.w, a.n, a.nu,
-               a.lnr, a.lnrp, a.lnq, a.abc, a.checked, a.component_ids, s[0], s[1], s[2], s[3],
-               s[4], s[5], s[6], dpsi.data(), psi.data(), s[7], s[8], s[9], s[10], &nga,
-               CRVN_OUT_OF(f), &kstat);
+    auto call = run(corvane_test::Gm14g{});
+    in.integer(0, 3);  // KMODEL, drawn for every form so the inputs keep their meaning
+    call.kstat = in.flag() ? 1000 : 0;
+    call.call();
   } else if constexpr (kForm == 1) {
-    CRVN_GM12PS(CRVN_FRAME_OF(f), a.R, a.Q, a.r, a.q, a.w, a.n, a.nu, a.l, a.c, a.abc, a.checked,
-                &nga, a.component_ids, s[0], s[1], s[2], s[3], s[4], s[5], s[6], dpsi.data(),
-                psi.data(), s[7], s[8], s[9], s[10], &f.kcal, &nset, &iprint, &kmodel,
-                CRVN_OUT_OF(f), &kstat);
+    auto call = run(corvane_test::Gm12ps{});
+    call.kmodel = in.integer(0, 3);
+    call.kstat = in.flag() ? 1000 : 0;
+    call.call();
   } else {
-    CRVN_GM14L(CRVN_FRAME_OF(f), &f.kcal, a.R, a.Q, a.rp, a.w, a.n, a.nu, a.lnrp, a.abc, a.checked,
-               a.component_ids, s[0], s[1], s[2], s[3], s[4], s[5], s[6], dpsi.data(), psi.data(),
-               s[7], s[8], s[9], s[10], &nset, &iprint, &nga, CRVN_OUT_OF(f), &kstat);
+    auto call = run(corvane_test::Gm14l{});
+    in.integer(0, 3);  // KMODEL, drawn for every form so the inputs keep their meaning
+    call.kstat = in.flag() ? 1000 : 0;
+    call.call();
   }
 }
 

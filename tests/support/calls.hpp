@@ -311,6 +311,67 @@ struct Gm03vl : Frame {
   }
 };
 
+// The modified UNIFAC forms (CRVN_GM14G, CRVN_GM12PS, CRVN_GM14L): the host's arrays of the
+// data set in use (`ar`, from corvane_host_unifac_arrays), NG, and the scratch vectors XQ..DTP
+// (NG each, PSI and DPSI NG x NG; grown by call(), at least one element).
+struct UnifacForm : Frame {
+  corvane_unifac_arrays ar{};
+  int64_t ng = 0, nset = 1, iprint = 0, kstat = 0;
+  std::vector<double> xq, pq, sm, sp, tm, tp, lgm, dpsi, psi, dsm, dsp, dtm, dtp;
+  // The scratch vectors sized for NG and set to 0.
+  void scratch() {
+    const std::size_t g = std::max<std::size_t>(count(ng), 1);
+    for (auto* v : {&xq, &pq, &sm, &sp, &tm, &tp, &lgm, &dsm, &dsp, &dtm, &dtp}) v->assign(g, 0.0);
+    dpsi.assign(g * g, 0.0);
+    psi.assign(g * g, 0.0);
+  }
+  void grow_scratch() {
+    const std::size_t g = count(ng);
+    for (auto* v : {&xq, &pq, &sm, &sp, &tm, &tp, &lgm, &dsm, &dsp, &dtm, &dtp}) at_least(*v, g);
+    at_least(dpsi, g * g);
+    at_least(psi, g * g);
+  }
+};
+
+// CRVN_GM14G, Dortmund modified UNIFAC.
+struct Gm14g : UnifacForm {
+  void call() {
+    grow_outputs();
+    grow_scratch();
+    CRVN_GM14G(CORVANE_TEST_FRAME(*this), &kcal, &nset, &iprint, ar.R, ar.Q, ar.r, ar.rp, ar.q,
+               ar.w, ar.n, ar.nu, ar.lnr, ar.lnrp, ar.lnq, ar.abc, ar.checked, ar.component_ids,
+               xq.data(), pq.data(), sm.data(), sp.data(), tm.data(), tp.data(), lgm.data(),
+               dpsi.data(), psi.data(), dsm.data(), dsp.data(), dtm.data(), dtp.data(), &ng,
+               CORVANE_TEST_OUTPUTS(*this), &kstat);
+  }
+};
+
+// CRVN_GM12PS, UNIFAC for the PSRK (KMODEL 1) and VTPR (KMODEL 2) mixing rules.
+struct Gm12ps : UnifacForm {
+  int64_t kmodel = 1;
+  void call() {
+    grow_outputs();
+    grow_scratch();
+    CRVN_GM12PS(CORVANE_TEST_FRAME(*this), ar.R, ar.Q, ar.r, ar.q, ar.w, ar.n, ar.nu, ar.l, ar.c,
+                ar.abc, ar.checked, &ng, ar.component_ids, xq.data(), pq.data(), sm.data(),
+                sp.data(), tm.data(), tp.data(), lgm.data(), dpsi.data(), psi.data(), dsm.data(),
+                dsp.data(), dtm.data(), dtp.data(), &kcal, &nset, &iprint, &kmodel,
+                CORVANE_TEST_OUTPUTS(*this), &kstat);
+  }
+};
+
+// CRVN_GM14L, Lyngby modified UNIFAC.
+struct Gm14l : UnifacForm {
+  void call() {
+    grow_outputs();
+    grow_scratch();
+    CRVN_GM14L(CORVANE_TEST_FRAME(*this), &kcal, ar.R, ar.Q, ar.rp, ar.w, ar.n, ar.nu, ar.lnrp,
+               ar.abc, ar.checked, ar.component_ids, xq.data(), pq.data(), sm.data(), sp.data(),
+               tm.data(), tp.data(), lgm.data(), dpsi.data(), psi.data(), dsm.data(), dsp.data(),
+               dtm.data(), dtp.data(), &nset, &iprint, &ng, CORVANE_TEST_OUTPUTS(*this), &kstat);
+  }
+};
+
 // CRVN_GM05N, NRTL-SAC: XYZE(5, NCC) segment numbers, IOPT(2); work RTOT (N), LNGPURE (4, N).
 struct Gm05n : Frame {
   int64_t ncc;

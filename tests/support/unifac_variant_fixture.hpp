@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 #include "support/host_records.hpp"
 
 namespace unifac_variants {
@@ -117,43 +119,43 @@ struct Variants {
     dpsi.assign(g * g, 0.0);
     psi.assign(g * g, 0.0);
   }
+  // One call of the form through its call builder (tests/support/calls.hpp): sentinels in the
+  // outputs, the scratch vectors at 0; NG, KSTAT and the scratch vectors come back here.
   void eval(Form form, double t, std::vector<double> x, std::vector<int64_t> idx, int64_t kcal,
             std::vector<int64_t> irow = {}, std::vector<int64_t> icol = {}, int64_t nset = 1) {
-    const auto n = static_cast<int64_t>(x.size());
-    const auto nrow = static_cast<int64_t>(irow.size());
-    const auto ncol = static_cast<int64_t>(icol.size());
-    if (irow.empty()) irow = {1};
-    if (icol.empty()) icol = {1};
-    scratch();
-    out.gama.assign(x.size(), kSentinel);
-    out.dgama.assign(x.size(), kSentinel);
-    out.gpair.assign(16, kSentinel);
-    out.dgpair.assign(16, kSentinel);
-    int64_t* cname = ar.component_ids;
+    const auto run = [&](auto call) {
+      call.set(t, std::move(x), std::move(idx), kcal);
+      call.pairs(std::move(irow), std::move(icol));
+      if (call.irow.empty()) call.irow = {1};
+      if (call.icol.empty()) call.icol = {1};
+      call.ar = ar, call.ng = ng, call.nset = nset, call.iprint = iprint, call.kstat = kstat;
+      call.scratch();
+      call.gama.assign(call.x.size(), kSentinel);
+      call.dgama.assign(call.x.size(), kSentinel);
+      call.gpair.assign(16, kSentinel);
+      call.dgpair.assign(16, kSentinel);
+      call.call();
+      out.gama = std::move(call.gama), out.dgama = std::move(call.dgama);
+      out.gpair = std::move(call.gpair), out.dgpair = std::move(call.dgpair);
+      ng = call.ng, kstat = call.kstat;
+      xq = std::move(call.xq), pq = std::move(call.pq), sm = std::move(call.sm);
+      sp = std::move(call.sp), tm = std::move(call.tm), tp = std::move(call.tp);
+      lgm = std::move(call.lgm), dpsi = std::move(call.dpsi), psi = std::move(call.psi);
+      dsm = std::move(call.dsm), dsp = std::move(call.dsp), dtm = std::move(call.dtm);
+      dtp = std::move(call.dtp);
+    };
     switch (form) {
       case Form::dortmund:
-        CRVN_GM14G(&t, x.data(), &n, &nrow, &ncol, idx.data(), irow.data(), icol.data(), &kcal,
-                   &nset, &iprint, ar.R, ar.Q, ar.r, ar.rp, ar.q, ar.w, ar.n, ar.nu, ar.lnr,
-                   ar.lnrp, ar.lnq, ar.abc, ar.checked, cname, xq.data(), pq.data(), sm.data(),
-                   sp.data(), tm.data(), tp.data(), lgm.data(), dpsi.data(), psi.data(),
-                   dsm.data(), dsp.data(), dtm.data(), dtp.data(), &ng, out.gama.data(),
-                   out.gpair.data(), out.dgama.data(), out.dgpair.data(), &kstat);
+        run(corvane_test::Gm14g{});
         break;
-      case Form::psrk:
-        CRVN_GM12PS(&t, x.data(), &n, &nrow, &ncol, idx.data(), irow.data(), icol.data(), ar.R,
-                    ar.Q, ar.r, ar.q, ar.w, ar.n, ar.nu, ar.l, ar.c, ar.abc, ar.checked, &ng,
-                    cname, xq.data(), pq.data(), sm.data(), sp.data(), tm.data(), tp.data(),
-                    lgm.data(), dpsi.data(), psi.data(), dsm.data(), dsp.data(), dtm.data(),
-                    dtp.data(), &kcal, &nset, &iprint, &kmodel, out.gama.data(),
-                    out.gpair.data(), out.dgama.data(), out.dgpair.data(), &kstat);
+      case Form::psrk: {
+        corvane_test::Gm12ps call;
+        call.kmodel = kmodel;
+        run(std::move(call));
         break;
+      }
       case Form::lyngby:
-        CRVN_GM14L(&t, x.data(), &n, &nrow, &ncol, idx.data(), irow.data(), icol.data(), &kcal,
-                   ar.R, ar.Q, ar.rp, ar.w, ar.n, ar.nu, ar.lnrp, ar.abc, ar.checked, cname,
-                   xq.data(), pq.data(), sm.data(), sp.data(), tm.data(), tp.data(), lgm.data(),
-                   dpsi.data(), psi.data(), dsm.data(), dsp.data(), dtm.data(), dtp.data(),
-                   &nset, &iprint, &ng, out.gama.data(), out.gpair.data(), out.dgama.data(),
-                   out.dgpair.data(), &kstat);
+        run(corvane_test::Gm14l{});
         break;
     }
   }

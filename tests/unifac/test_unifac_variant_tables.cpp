@@ -18,6 +18,7 @@
 #include "case.hpp"
 #include "corvane/reference_host.h"
 #include "eval.hpp"
+#include "support/calls.hpp"
 #include "support/reference.hpp"
 #include "unifac_table.hpp"
 
@@ -209,39 +210,29 @@ int reproduce(const nlohmann::json& cases, const std::string& variant, Variant t
     EXPECT_EQ(corvane_host_unifac_arrays(1, &ar), 1);
     const double t = c.at("T").get<double>();
     const std::vector<double> x = c.at("x").get<std::vector<double>>();
-    const auto un = static_cast<std::size_t>(n), ug = static_cast<std::size_t>(ng);
+    const auto un = static_cast<std::size_t>(n);
     std::vector<int64_t> idx(un);
     for (int64_t k = 0; k < n; ++k) idx[static_cast<std::size_t>(k)] = k + 1;
-    std::vector<double> g(un), dg(un), gp(un * un), dgp(un * un);
-    std::vector<double> v1(ug * 11), v2(ug * ug), v3(ug * ug);
-    double* w = v1.data();
-    const int64_t kcal = 3, nset = 1, iprint = 4, kmodel = tv == Variant::vtpr ? 2 : 1;
-    int64_t kstat = 0, ngv = ng;
+    std::vector<double> g, dg, gp;
+    const auto run = [&](auto call) {
+      call.ar = ar, call.ng = ng, call.iprint = 4;
+      call.set(t, x, idx, 3);
+      call.call();
+      g = std::move(call.gama), dg = std::move(call.dgama), gp = std::move(call.gpair);
+    };
     switch (tv) {
       case Variant::dortmund:
-        CRVN_GM14G(&t, x.data(), &n, &n, &n, idx.data(), idx.data(), idx.data(), &kcal, &nset,
-                   &iprint, ar.R, ar.Q, ar.r, ar.rp, ar.q, ar.w, ar.n, ar.nu, ar.lnr, ar.lnrp,
-                   ar.lnq, ar.abc, ar.checked, ar.component_ids, w, w + ng, w + 2 * ng,
-                   w + 3 * ng, w + 4 * ng, w + 5 * ng, w + 6 * ng, v2.data(), v3.data(),
-                   w + 7 * ng, w + 8 * ng, w + 9 * ng, w + 10 * ng, &ngv, g.data(), gp.data(),
-                   dg.data(), dgp.data(), &kstat);
+        run(corvane_test::Gm14g{});
         break;
       case Variant::psrk:
-      case Variant::vtpr:
-        CRVN_GM12PS(&t, x.data(), &n, &n, &n, idx.data(), idx.data(), idx.data(), ar.R, ar.Q,
-                    ar.r, ar.q, ar.w, ar.n, ar.nu, ar.l, ar.c, ar.abc, ar.checked, &ngv,
-                    ar.component_ids, w, w + ng, w + 2 * ng, w + 3 * ng, w + 4 * ng,
-                    w + 5 * ng, w + 6 * ng, v2.data(), v3.data(), w + 7 * ng, w + 8 * ng,
-                    w + 9 * ng, w + 10 * ng, &kcal, &nset, &iprint, &kmodel, g.data(),
-                    gp.data(), dg.data(), dgp.data(), &kstat);
+      case Variant::vtpr: {
+        corvane_test::Gm12ps call;
+        call.kmodel = tv == Variant::vtpr ? 2 : 1;
+        run(std::move(call));
         break;
+      }
       case Variant::lyngby:
-        CRVN_GM14L(&t, x.data(), &n, &n, &n, idx.data(), idx.data(), idx.data(), &kcal, ar.R,
-                   ar.Q, ar.rp, ar.w, ar.n, ar.nu, ar.lnrp, ar.abc, ar.checked,
-                   ar.component_ids, w, w + ng, w + 2 * ng, w + 3 * ng, w + 4 * ng, w + 5 * ng,
-                   w + 6 * ng, v2.data(), v3.data(), w + 7 * ng, w + 8 * ng, w + 9 * ng,
-                   w + 10 * ng, &nset, &iprint, &ngv, g.data(), gp.data(), dg.data(),
-                   dgp.data(), &kstat);
+        run(corvane_test::Gm14l{});
         break;
     }
     const auto lg = c.at("ln_gamma").get<std::vector<double>>();
