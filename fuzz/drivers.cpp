@@ -255,19 +255,22 @@ void gm03vl(Input& in) {
 
 void gm24(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
+  corvane_test::Gm24 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
   const std::size_t c = f.uncc(), n = f.un();
-  std::vector<double> work(6 * n + 4 * n * (n > 0 ? n - 1 : 0) + 1);
-  auto code = in.reals(c * c, 0.0, 6.0);
-  for (double& v : code) v = std::round(v);
-  const auto p6 = in.reals(6 * c * c, -3.0, 3.0), nrtl = in.reals(8 * c * c, -3.0, 3.0),
-             rs = in.reals(c * c, 0.0, 2.0), p3 = in.reals(3 * c * c, -3.0, 3.0),
-             p4 = in.reals(5 * c * c, -3.0, 3.0), delta = in.reals(n, 5.0, 30.0),
-             vmol = in.reals(n, 10.0, 300.0);
-  const auto id = ids(c);
-  CRVN_GM24(CRVN_FRAME_OF(f), work.data(), &f.kcal, nullptr, nullptr, f.gama.data(), nullptr,
-            f.gpair.data(), nullptr, id.data(), code.data(), p6.data(), nrtl.data(), rs.data(),
-            p3.data(), p4.data(), delta.data(), nullptr, vmol.data());
+  call.work.resize(6 * n + 4 * n * (n > 0 ? n - 1 : 0) + 1);
+  call.ichnul = in.reals(c * c, 0.0, 6.0);
+  for (double& v : call.ichnul) v = std::round(v);
+  call.cnpar6 = in.reals(6 * c * c, -3.0, 3.0);
+  call.nrtlpar = in.reals(8 * c * c, -3.0, 3.0);
+  call.cnrs = in.reals(c * c, 0.0, 2.0);
+  call.cnpar3 = in.reals(3 * c * c, -3.0, 3.0);
+  call.cnpar4 = in.reals(5 * c * c, -3.0, 3.0);
+  call.delta = in.reals(n, 5.0, 30.0);
+  call.vmol = in.reals(n, 10.0, 300.0);
+  call.ids = ids(c);
+  call.call();
 }
 
 // ---- UNIFAC --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 #include "support/host_records.hpp"
 
 namespace {
@@ -19,27 +20,16 @@ constexpr double kCap = 46.0517018;
 constexpr double kFloor = -250.0;
 
 // Global components 1..ncc with every parameter array of the routine, zero-filled.
-struct ChienNull {
-  int64_t ncc;
-  std::vector<double> ichnul, cnpar6, nrtlpar, cnrs, cnpar3, cnpar4;
-  std::vector<double> delta, vmol;  // by list position
-  std::vector<int64_t> ids;
-  std::vector<double> gama, dgama_slot, gpair, work;
+// CRVN_GM24's call; arguments 14 and 16 a sentinel-filled slot that must stay untouched.
+struct ChienNull : corvane_test::Gm24 {
+  std::vector<double> dgama_slot;
 
-  explicit ChienNull(int64_t n, std::vector<std::string> names = {})
-      : ncc(n),
-        ichnul(sz(n * n), 0.0),
-        cnpar6(sz(6 * n * n), 0.0),
-        nrtlpar(sz(8 * n * n), 0.0),
-        cnrs(sz(n * n), 0.0),
-        cnpar3(sz(3 * n * n), 0.0),
-        cnpar4(sz(5 * n * n), 0.0),
-        delta(sz(n), 0.0),
-        vmol(sz(n), 0.0),
-        ids(sz(2 * n), 0) {
-    corvane_host_reset(n);
+  explicit ChienNull(int64_t ncc_, std::vector<std::string> names = {}) : Gm24(ncc_) {
+    delta.assign(sz(ncc_), 0.0);
+    vmol.assign(sz(ncc_), 0.0);
+    corvane_host_reset(ncc_);
     corvane_host_set_print_echo(0);
-    for (int64_t c = 1; c <= n; ++c) {
+    for (int64_t c = 1; c <= ncc_; ++c) {
       const std::string name =
           c <= static_cast<int64_t>(names.size()) ? names[sz(c - 1)] : "COMP" + std::to_string(c);
       corvane_host_pack_id(name.c_str(), &ids[sz(2 * (c - 1))]);
@@ -69,10 +59,10 @@ struct ChienNull {
 
   // Evaluates the listed components idx (delta and vmol by list position) with pair
   // matrices over the given list positions.
-  void eval(double t, std::vector<double> x, std::vector<int64_t> idx, int64_t kcal = 1,
-            std::vector<int64_t> irow = {}, std::vector<int64_t> icol = {}) {
-    const auto n = static_cast<int64_t>(x.size());
-    int64_t nrow = static_cast<int64_t>(irow.size()), ncol = static_cast<int64_t>(icol.size());
+  void eval(double t_, std::vector<double> x_, std::vector<int64_t> idx_, int64_t kcal_ = 1,
+            std::vector<int64_t> irow_ = {}, std::vector<int64_t> icol_ = {}) {
+    Frame::set(t_, std::move(x_), std::move(idx_), kcal_);
+    pairs(std::move(irow_), std::move(icol_));
     if (irow.empty()) irow = {1};
     if (icol.empty()) icol = {1};
     gama.assign(x.size(), kSentinel);
@@ -82,19 +72,17 @@ struct ChienNull {
     work.assign(sz(6 * n + 4 * n * (n - 1) + 8), kSentinel);
     delta.resize(std::max(delta.size(), x.size()));
     vmol.resize(std::max(vmol.size(), x.size()));
-    CRVN_GM24(&t, x.data(), &n, &nrow, &ncol, idx.data(), irow.data(), icol.data(), work.data(),
-              &kcal, nullptr, nullptr, gama.data(), dgama_slot.data(), gpair.data(),
-              dgama_slot.data(), ids.data(), ichnul.data(), cnpar6.data(), nrtlpar.data(),
-              cnrs.data(), cnpar3.data(), cnpar4.data(), delta.data(), nullptr, vmol.data());
+    slot14 = slot16 = dgama_slot.data();
+    call();
     for (std::size_t k = work.size() - 8; k < work.size(); ++k)
       EXPECT_EQ(work[k], kSentinel) << "work array overrun";
     for (double v : dgama_slot) EXPECT_EQ(v, kSentinel) << "derivative slot written";
   }
   // Pair record of list positions p > q: A(p,q), A(q,p), Q(p,q), Q(q,p), R.., S...
-  std::array<double, 8> record(int64_t n, int64_t p, int64_t q) const {
+  std::array<double, 8> record(int64_t count, int64_t p, int64_t q) const {
     const int64_t number = (p - 1) * (p - 2) / 2 + q;
     std::array<double, 8> r{};
-    for (std::size_t k = 0; k < 8; ++k) r[k] = work[sz(6 * n + 8 * (number - 1)) + k];
+    for (std::size_t k = 0; k < 8; ++k) r[k] = work[sz(6 * count + 8 * (number - 1)) + k];
     return r;
   }
 };

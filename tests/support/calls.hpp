@@ -311,6 +311,34 @@ struct Gm03vl : Frame {
   }
 };
 
+// CRVN_GM24, Chien-Null: ICHNUL, CNRS (NCC, NCC), CNPAR6(6, NCC, NCC), NRTLPAR(8, NCC, NCC),
+// CNPAR3(3, NCC, NCC), CNPAR4(5, NCC, NCC), IDS (2 words per component); DELTA, VMOL by list
+// position (N); work CNWORK(6N + 4N(N - 1)). Arguments 14 and 16 are `slot14`, `slot16`
+// (null unless set: the routine must not write them). It gives no DGAMA or DGPAIR.
+struct Gm24 : Frame {
+  int64_t ncc;
+  std::vector<double> ichnul, cnpar6, nrtlpar, cnrs, cnpar3, cnpar4, delta, vmol, work;
+  std::vector<int64_t> ids;
+  double* slot14 = nullptr;
+  double* slot16 = nullptr;
+  explicit Gm24(int64_t ncc_)
+      : ncc(ncc_), ichnul(count(ncc_) * count(ncc_), 0.0), cnpar6(6 * ichnul.size(), 0.0),
+        nrtlpar(8 * ichnul.size(), 0.0), cnrs(ichnul.size(), 0.0),
+        cnpar3(3 * ichnul.size(), 0.0), cnpar4(5 * ichnul.size(), 0.0),
+        ids(2 * count(ncc_), 0) {}
+  void call() {
+    at_least(gama, un());
+    at_least(gpair, count(nrow) * count(ncol));
+    const std::size_t m = un();
+    at_least(delta, m);
+    at_least(vmol, m);
+    at_least(work, 6 * m + 4 * m * (m > 0 ? m - 1 : 0));
+    CRVN_GM24(CORVANE_TEST_FRAME(*this), work.data(), &kcal, nullptr, nullptr, gama.data(), slot14,
+              gpair.data(), slot16, ids.data(), ichnul.data(), cnpar6.data(), nrtlpar.data(),
+              cnrs.data(), cnpar3.data(), cnpar4.data(), delta.data(), nullptr, vmol.data());
+  }
+};
+
 // The modified UNIFAC forms (CRVN_GM14G, CRVN_GM12PS, CRVN_GM14L): the host's arrays of the
 // data set in use (`ar`, from corvane_host_unifac_arrays), NG, and the scratch vectors XQ..DTP
 // (NG each, PSI and DPSI NG x NG; grown by call(), at least one element).
