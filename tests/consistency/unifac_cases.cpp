@@ -51,8 +51,8 @@ Model unifac(std::string name, std::vector<std::vector<double>> comps, std::vect
     for (int k = 1; k <= test::kThreads; ++k)
       regions->push_back(corvane_host_work_alloc(size) - 1 - base);
   };
-  m.eval = [n, regions](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                        Result& out) {
+  m.eval = [regions](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                     Result& out) {
     corvane_test::Gm12r4 call;
     call.iprint = 4;
     call.host_kwork = false;
