@@ -11,6 +11,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 #include "support/host_records.hpp"
 #include "support/threads.hpp"
 
@@ -113,14 +114,13 @@ TEST(NrtlSacElectrolyte, SaltFreeFormIsTheMolecularModel) {
     e.ielec = 0;
     e.iopt = {0, iopt2, 0, 0, 0};
     e.eval({0.2, 0.3, 0.5}, {1, 5, 2}, 3, {1, 2, 3}, {1, 2, 3});
-    std::vector<double> gama(3), dgama(3), gpair(9), dgpair(9), rtot(3), lngpure(12);
-    const int64_t n = 3, kcal = 3, iopt[2] = {0, iopt2};
-    const std::vector<double> x{0.2, 0.3, 0.5};
-    const std::vector<int64_t> idx{1, 5, 2}, pos{1, 2, 3};
-    const double t = 298.15;
-    CRVN_GM05N(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, nullptr,
-               nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data(), iopt, e.xyze.data(),
-               nullptr, nullptr, nullptr, rtot.data(), lngpure.data());
+    corvane_test::Gm05n molecular(static_cast<int64_t>(e.xyze.size() / 5));
+    molecular.xyze = e.xyze;
+    molecular.iopt = {0, iopt2};
+    molecular.set(298.15, {0.2, 0.3, 0.5}, {1, 5, 2}, 3);
+    molecular.call();
+    const std::vector<double>& gama = molecular.gama;
+    const std::vector<double>& gpair = molecular.gpair;
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_NEAR(e.gama[i], gama[i], 1e-14) << "IOPT(2) " << iopt2 << " component " << i;
       EXPECT_EQ(e.dgama[i], 0.0);
@@ -171,16 +171,14 @@ TEST(NrtlSacElectrolyte, LocalCompositionAndCombinatorialPartsMatchIndependentEv
   EXPECT_EQ(e.block(3, 3), 0.5);  // XION
   // Its pair values: n-hexane in pure methanol and in pure water, the same as ln gamma at
   // infinite dilution of the salt-free molecular model.
-  const double t = 298.15;
-  const int64_t n = 2, kcal = 1, iopt[2] = {0, 0}, one = 1;
   for (int64_t row = 1; row <= 2; ++row) {
-    const std::vector<double> x{1.0, 0.0};
-    const std::vector<int64_t> idx{row, 5}, pos{1, 2};
-    std::vector<double> g(2), gp(4), dg(2), dgp(4), rt(2), lp(8);
-    CRVN_GM05N(&t, x.data(), &n, &one, &one, idx.data(), pos.data(), pos.data(), &kcal, nullptr,
-               nullptr, g.data(), gp.data(), dg.data(), dgp.data(), iopt, e.xyze.data(), nullptr,
-               nullptr, nullptr, rt.data(), lp.data());
-    EXPECT_NEAR(e.gpair[static_cast<std::size_t>(row - 1)], g[1], 1e-13) << "row " << row;
+    corvane_test::Gm05n molecular(static_cast<int64_t>(e.xyze.size() / 5));
+    molecular.xyze = e.xyze;
+    molecular.set(298.15, {1.0, 0.0}, {row, 5}, 1);
+    molecular.pairs({1}, {1});
+    molecular.call();
+    EXPECT_NEAR(e.gpair[static_cast<std::size_t>(row - 1)], molecular.gama[1], 1e-13)
+        << "row " << row;
   }
   EXPECT_EQ(e.gpair[2], kSentinel);
 }
