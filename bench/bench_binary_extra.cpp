@@ -41,13 +41,13 @@ using U = std::uniform_real_distribution<double>;
 void BM_Margules(benchmark::State& state) {
   Liquid liq(state.range(0));
   const auto par = pair_params(liq.n, 3, {U(-100.0, 100.0), U(0.0, 0.8), U(-0.02, 0.02)});
-  const std::vector<double> gamfix(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
-  const int64_t kcal = 3;
+  corvane_test::Gm21 call(liq.n);
+  liq.frame(call, liq.n, 3);
+  call.par = par;
+  call.gamfix.assign(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
   for (auto _ : state) {
-    CRVN_GM21(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), nullptr, &kcal, nullptr, nullptr, nullptr, gamfix.data(), par.data(),
-              liq.gama.data(), liq.gpair.data(), liq.dgama.data(), liq.dgpair.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -57,15 +57,13 @@ void BM_Polynomial(benchmark::State& state) {
   Liquid liq(state.range(0));
   std::mt19937_64 rng(42);
   U d(-0.5, 0.5);
-  std::vector<double> par(static_cast<std::size_t>(15 * liq.n));
-  for (double& v : par) v = d(rng);
-  const std::vector<double> gamfix(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
-  const int64_t kcal = 3;
+  corvane_test::Gm22 call(liq.n);
+  liq.frame(call, liq.n, 3);
+  for (double& v : call.par) v = d(rng);
+  call.gamfix.assign(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
   for (auto _ : state) {
-    CRVN_GM22(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), nullptr, &kcal, nullptr, nullptr, nullptr, gamfix.data(), par.data(),
-              liq.gama.data(), liq.gpair.data(), liq.dgama.data(), liq.dgpair.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -73,13 +71,12 @@ BENCHMARK(BM_Polynomial)->Arg(2)->Arg(10)->Arg(50);
 
 void BM_FixedGamma(benchmark::State& state) {
   Liquid liq(state.range(0));
-  const std::vector<double> gamval(static_cast<std::size_t>(liq.n), 1.3);
-  const int64_t kcal = 3;
+  corvane_test::Gm19 call(liq.n);
+  liq.frame(call, liq.n, 3);
+  call.gamval.assign(static_cast<std::size_t>(liq.n), 1.3);
   for (auto _ : state) {
-    CRVN_GM19(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), &kcal, nullptr, nullptr, liq.gama.data(), liq.gpair.data(),
-              liq.dgama.data(), liq.dgpair.data(), gamval.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -92,15 +89,14 @@ void BM_RedlichKister(benchmark::State& state, bool dn) {
   const auto par = pair_params(liq.n, 10,
                                {U(-50, 50), U(0.0, 0.6), U(-20, 20), U(-0.2, 0.2), U(-5, 5),
                                 U(-0.1, 0.1), U(-2, 2), U(-0.05, 0.05), U(-1, 1), U(-0.02, 0.02)});
-  const std::vector<double> gamfix(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_LARGE);
-  std::vector<double> work(static_cast<std::size_t>(5 * liq.n * liq.n));
-  const int64_t kcal = 3;
+  corvane_test::Gm20 call(liq.n);
+  liq.frame(call, liq.n, 3);
+  call.par = par;
+  call.work.resize(static_cast<std::size_t>(5 * liq.n * liq.n));
   for (auto _ : state) {
     if (dn) CRVN_XDGDN(&liq.n, dgdn.data(), &status);
-    CRVN_GM20(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), work.data(), &kcal, nullptr, nullptr, liq.gama.data(),
-              liq.gpair.data(), liq.dgama.data(), liq.dgpair.data(), par.data(), gamfix.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -111,23 +107,18 @@ void BM_Wagner(benchmark::State& state, bool dn) {
   Liquid liq(state.range(0));
   std::vector<double> dgdn(liq.gpair.size());
   int64_t status = 0;
-  const auto eps = pair_params(liq.n, 3, {U(-3000, 3000), U(-2, 2), U(0, 0)});
+  corvane_test::Gm23 call(liq.n);
+  liq.frame(call, liq.n, 3);
+  call.eps = pair_params(liq.n, 3, {U(-3000, 3000), U(-2, 2), U(0, 0)});
   std::mt19937_64 rng(7);
   U d(-2.0, 2.0);
-  std::vector<double> inf(static_cast<std::size_t>(3 * liq.n), 0.0);
-  for (int64_t c = 0; c < liq.n; ++c) inf[static_cast<std::size_t>(3 * c + 1)] = d(rng);
-  std::vector<double> solvent(static_cast<std::size_t>(liq.n), 0.0);
-  solvent[0] = 1.0;
-  const std::vector<double> gamfix(static_cast<std::size_t>(liq.n), CORVANE_HOST_DEFAULT_MISSING);
-  const std::vector<int64_t> ids(static_cast<std::size_t>(2 * liq.n), 0);
-  const int64_t kcal = 3, iprint = 0;
+  for (int64_t c = 0; c < liq.n; ++c) call.inf[static_cast<std::size_t>(3 * c + 1)] = d(rng);
+  call.solvent[0] = 1.0;
+  call.ids.assign(static_cast<std::size_t>(2 * liq.n), 0);
   for (auto _ : state) {
     if (dn) CRVN_XDGDN(&liq.n, dgdn.data(), &status);
-    CRVN_GM23(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), nullptr, &kcal, nullptr, &iprint, nullptr, eps.data(), inf.data(),
-              solvent.data(), gamfix.data(), ids.data(), liq.gama.data(), liq.gpair.data(),
-              liq.dgama.data(), liq.dgpair.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -138,20 +129,17 @@ void BM_NrtlEnergy(benchmark::State& state, bool dn) {
   Liquid liq(state.range(0));
   std::vector<double> dgdn(liq.gpair.size());
   int64_t status = 0;
-  const auto par =
-      pair_params(liq.n, 8, {U(-0.5, 0.5), U(-100, 300), U(0.2, 0.47), U(-1e-3, 1e-3)});
-  const auto e = pair_params(liq.n, 1, {U(-300, 900)});
-  const auto f = pair_params(liq.n, 1, {U(-1, 1)});
-  const auto h = pair_params(liq.n, 1, {U(-1e4, 1e4)});
-  std::vector<double> work(static_cast<std::size_t>(4 * liq.n));
-  const int64_t kcal = 3;
+  corvane_test::Gmshll call(liq.n);
+  liq.frame(call, liq.n, 3);
+  call.par = pair_params(liq.n, 8, {U(-0.5, 0.5), U(-100, 300), U(0.2, 0.47), U(-1e-3, 1e-3)});
+  call.e = pair_params(liq.n, 1, {U(-300, 900)});
+  call.f = pair_params(liq.n, 1, {U(-1, 1)});
+  call.h = pair_params(liq.n, 1, {U(-1e4, 1e4)});
+  call.work.resize(static_cast<std::size_t>(4 * liq.n));
   for (auto _ : state) {
     if (dn) CRVN_XDGDN(&liq.n, dgdn.data(), &status);
-    CRVN_GMSHLL(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-                liq.idx.data(), work.data(), &kcal, nullptr, nullptr, liq.gama.data(),
-                liq.gpair.data(), liq.dgama.data(), liq.dgpair.data(), par.data(), e.data(),
-                f.data(), h.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -160,23 +148,17 @@ BENCHMARK_CAPTURE(BM_NrtlEnergy, dn, true)->Arg(10)->Arg(50);
 
 void BM_WilsonVolume(benchmark::State& state) {
   Liquid liq(state.range(0));
-  const auto par = pair_params(
+  corvane_test::Gm03vl call(liq.n);
+  liq.frame(call, liq.n, 3);
+  call.par = pair_params(
       liq.n, 7, {U(-0.3, 0.3), U(-400, 100), U(-0.02, 0.02), U(-2e-4, 2e-4), U(-2000, 2000)});
   std::mt19937_64 rng(9);
   U a(1.2, 5.5), b(0.25, 0.31), c(500, 650), d(0.08, 0.3);
   for (int64_t k = 1; k <= liq.n; ++k)
     corvane_host_set_liquid_volume(k, a(rng), b(rng), c(rng), d(rng));
-  const auto m = static_cast<std::size_t>(liq.n);
-  std::vector<double> vl(m), dvl(m), wdvr(m * m), wlam(m * m), ws(m), wu(m);
-  const int64_t kcal = 3;
   for (auto _ : state) {
-    CRVN_GM03VL(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-                liq.idx.data(), &kcal, nullptr, nullptr, par.data(), nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr, vl.data(), dvl.data(), wdvr.data(),
-                wlam.data(), ws.data(), wu.data(), liq.gama.data(), liq.gpair.data(),
-                liq.dgama.data(), liq.dgpair.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr);
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }

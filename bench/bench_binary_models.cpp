@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "corvane/corvane.h"
 #include "corvane/reference_host.h"
 #include "liquid.hpp"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -27,26 +27,21 @@ void BM_Uniquac(benchmark::State& state) {
   corvane_host_set_print_echo(0);
   std::mt19937_64 rng(42);
   std::uniform_real_distribution<double> rr(0.9, 4.0), bb(-300.0, 100.0);
-  std::vector<double> r(m), q(m), q1(m), l(m), c(m), chk(m, 1.0), tauone(m, 0.0);
+  corvane_test::Gm06 call(n);
+  liq.frame(call, ncol, kcal);
+  call.chkflg.assign(m, 1.0);
   for (std::size_t i = 0; i < m; ++i) {
-    r[i] = rr(rng);
-    q[i] = q1[i] = 0.8 * r[i];
-    l[i] = 5.0 * (r[i] - q[i]) - (r[i] - 1.0);
-    c[i] = 1.0;
+    call.r[i] = rr(rng);
+    call.q[i] = call.q1[i] = 0.8 * call.r[i];
+    call.lterm[i] = 5.0 * (call.r[i] - call.q[i]) - (call.r[i] - 1.0);
+    call.cterm[i] = 1.0;
   }
-  std::vector<double> uniq(7 * m * m, 0.0), pairsw(m * m, 1.0);
-  for (std::size_t p = 0; p < m * m; ++p) uniq[7 * p + 1] = bb(rng);
-  std::vector<int64_t> ids(2 * m, 0);
-  std::vector<double> wqx(m), ws(m), wds(m), wt(m), wtau(m * m);
-  const int64_t nset = 1, iprint = 0;
+  for (std::size_t p = 0; p < m * m; ++p) call.uniq[7 * p + 1] = bb(rng);
+  call.size_work();
   for (auto _ : state) {
     liq.request_dn();
-    CRVN_GM06(&liq.t, liq.x.data(), &liq.n, &liq.n, &ncol, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), &kcal, &nset, &iprint, r.data(), q.data(), q1.data(), l.data(),
-              c.data(), uniq.data(), chk.data(), ids.data(), wqx.data(), ws.data(), wds.data(),
-              wt.data(), wtau.data(), tauone.data(), pairsw.data(), liq.gama.data(),
-              liq.gpair.data(), liq.dgama.data(), liq.dgpair.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -61,16 +56,15 @@ void BM_Wilson(benchmark::State& state) {
   corvane_host_reset(n);
   std::mt19937_64 rng(42);
   std::uniform_real_distribution<double> a(-0.8, 0.8), b(-400.0, 100.0);
-  std::vector<double> par(7 * m * m, 0.0), nt(m * m, 2.0), sw(m, 0.0);
-  for (std::size_t p = 0; p < m * m; ++p) par[7 * p] = a(rng), par[7 * p + 1] = b(rng);
-  std::vector<double> ws(m), wu(m), wt(m), wlnl(m * m), wlam(m * m), wdl(m * m);
+  corvane_test::Gm03 call(n);
+  liq.frame(call, ncol, kcal);
+  call.nt.assign(m * m, 2.0);
+  for (std::size_t p = 0; p < m * m; ++p) call.par[7 * p] = a(rng), call.par[7 * p + 1] = b(rng);
+  call.size_work();
   for (auto _ : state) {
     liq.request_dn();
-    CRVN_GM03(&liq.t, liq.x.data(), &liq.n, &liq.n, &ncol, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), &kcal, nullptr, par.data(), nt.data(), sw.data(), ws.data(),
-              wu.data(), wt.data(), wlnl.data(), wlam.data(), wdl.data(), liq.gama.data(),
-              liq.gpair.data(), liq.dgama.data(), liq.dgpair.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -86,21 +80,19 @@ void nrtl(benchmark::State& state, bool vary_t) {
   corvane_host_reset(n);
   std::mt19937_64 rng(42);
   std::uniform_real_distribution<double> a(-0.5, 0.5), b(-200.0, 600.0), al(0.2, 0.47);
-  std::vector<double> par(8 * m * m, 0.0), sw(m, 0.0), psw(m * m, 1.0);
+  corvane_test::Gm05 call(n);
+  liq.frame(call, ncol, kcal);
   for (std::size_t p = 0; p < m * m; ++p) {
-    par[8 * p] = a(rng);
-    par[8 * p + 1] = b(rng);
-    par[8 * p + 2] = al(rng);
+    call.par[8 * p] = a(rng);
+    call.par[8 * p + 1] = b(rng);
+    call.par[8 * p + 2] = al(rng);
   }
-  std::vector<double> ws(m), wc(m), wds(m), wdc(m), wg(m * m), wtau(m * m), ww(m);
+  call.size_work();
   for (auto _ : state) {
-    if (vary_t) liq.t = liq.t == 330.0 ? 331.0 : 330.0;
+    if (vary_t) call.t = call.t == 330.0 ? 331.0 : 330.0;
     liq.request_dn();
-    CRVN_GM05(&liq.t, liq.x.data(), &liq.n, &liq.n, &ncol, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), &kcal, nullptr, par.data(), ws.data(), wc.data(), wds.data(),
-              wdc.data(), wg.data(), wtau.data(), ww.data(), sw.data(), psw.data(), liq.gama.data(),
-              liq.gpair.data(), liq.dgama.data(), liq.dgpair.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }

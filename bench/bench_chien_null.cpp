@@ -10,20 +10,17 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
-struct ChienNullCase {
-  int64_t n;
-  double t = 330.0;
-  std::vector<double> x, gama, gpair, work;
-  std::vector<int64_t> idx, ids;
-  std::vector<double> ichnul, cnpar6, nrtlpar, cnrs, cnpar3, cnpar4, delta, vmol;
-
-  ChienNullCase(int64_t count, bool mixed) : n(count) {
-    const auto m = static_cast<std::size_t>(n);
-    x.assign(m, 1.0 / static_cast<double>(n));
-    for (int64_t i = 1; i <= n; ++i) idx.push_back(i);
+// CRVN_GM24's call at 330 K, equal mole fractions, KCAL = 1.
+struct ChienNullCase : corvane_test::Gm24 {
+  ChienNullCase(int64_t count, bool mixed) : Gm24(count) {
+    const auto m = static_cast<std::size_t>(count);
+    std::vector<int64_t> list;
+    for (int64_t i = 1; i <= count; ++i) list.push_back(i);
+    set(330.0, std::vector<double>(m, 1.0 / static_cast<double>(count)), list, 1);
     gama.resize(m);
     gpair.resize(m * m);
     work.resize(static_cast<std::size_t>(6 * n + 4 * n * (n - 1)));
@@ -58,13 +55,7 @@ struct ChienNullCase {
         nrtlpar[8 * o + 2] = 0.3;
       }
   }
-  void run() {
-    const int64_t kcal = 1;
-    CRVN_GM24(&t, x.data(), &n, &n, &n, idx.data(), idx.data(), idx.data(), work.data(), &kcal,
-              nullptr, nullptr, gama.data(), nullptr, gpair.data(), nullptr, ids.data(),
-              ichnul.data(), cnpar6.data(), nrtlpar.data(), cnrs.data(), cnpar3.data(),
-              cnpar4.data(), delta.data(), nullptr, vmol.data());
-  }
+  void run() { call(); }
 };
 
 void chien_null(benchmark::State& state, bool mixed, bool dn = false) {

@@ -8,6 +8,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -24,6 +25,11 @@ struct Columns {
       l.insert(l.end(), {l1, l2});
     }
     b.resize(t.size());
+  }
+  // These columns in an estimator's call builder.
+  void into(corvane_test::Columns& call) const {
+    call.tinf = t, call.lnginf = l, call.bpair = b;
+    call.npair = n;
   }
 };
 
@@ -43,31 +49,32 @@ Lng uniquac(double t, double b12, double b21) {
 
 void BM_Nrtl(benchmark::State& state, double b12, double b21) {
   corvane_host_reset(2);
-  Columns c(state.range(0), b12, b21, nrtl);
+  corvane_test::Pcrenb call;
+  Columns(state.range(0), b12, b21, nrtl).into(call);
   for (auto _ : state) {
-    double c12 = 0.3, c21 = 0.0;
-    CRVN_PCRENB(c.t.data(), c.l.data(), &c.n, c.b.data(), &c12, &c21);
-    benchmark::DoNotOptimize(c.b.data());
+    call.c12 = 0.3, call.c21 = 0.0;
+    call.call();
+    benchmark::DoNotOptimize(call.bpair.data());
   }
 }
 void BM_Wilson(benchmark::State& state, double b12, double b21) {
   corvane_host_reset(2);
-  Columns c(state.range(0), b12, b21, wilson);
+  corvane_test::Pcwsnb call;
+  Columns(state.range(0), b12, b21, wilson).into(call);
   for (auto _ : state) {
-    CRVN_PCWSNB(c.t.data(), c.l.data(), &c.n, c.b.data());
-    benchmark::DoNotOptimize(c.b.data());
+    call.call();
+    benchmark::DoNotOptimize(call.bpair.data());
   }
 }
 void BM_Uniquac(benchmark::State& state, double b12, double b21) {
   corvane_host_reset(2);
-  Columns c(state.range(0), b12, b21, uniquac);
-  const std::vector<double> r = {3.0, 3.0}, q = {2.5, 2.5};
-  const int64_t id[2] = {1, 2};
-  int64_t ierr = 0;
+  corvane_test::Pcunqb call;
+  Columns(state.range(0), b12, b21, uniquac).into(call);
+  call.r = call.ralt = {3.0, 3.0};
+  call.q = call.qalt = {2.5, 2.5};
   for (auto _ : state) {
-    CRVN_PCUNQB(c.t.data(), c.l.data(), &c.n, id, r.data(), q.data(), r.data(), q.data(),
-                c.b.data(), &ierr);
-    benchmark::DoNotOptimize(c.b.data());
+    call.call();
+    benchmark::DoNotOptimize(call.bpair.data());
   }
 }
 

@@ -15,6 +15,7 @@
 #include "corvane/model.hpp"
 #include "corvane/reference_host.h"
 #include "evaluate.hpp"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -107,15 +108,14 @@ void NrtlBareRoutine(benchmark::State& state) {
   corvane_host_context* const c = corvane_host_context_create();
   corvane_host_context* const before = corvane_host_bind(c);
   corvane_host_reset(kN);
-  std::vector<double> ws(kN), wc(kN), wds(kN), wdc(kN), wg(kN * kN), wtau(kN * kN), ww(kN),
-      sw(kN, 0.0), psw(kN * kN, 1.0);
-  const double t = kT;
+  corvane_test::Gm05 call(kN);
+  call.set(kT, f.x, f.idx, f.kcal);
+  call.size_outputs();
+  call.par = m.par;
+  call.size_work();
   for (auto _ : state) {
-    CRVN_GM05(&t, f.x.data(), &f.n, &f.n, &f.n, f.idx.data(), f.idx.data(), f.idx.data(),
-              &f.kcal, nullptr, m.par.data(), ws.data(), wc.data(), wds.data(), wdc.data(),
-              wg.data(), wtau.data(), ww.data(), sw.data(), psw.data(), f.gama.data(),
-              f.gpair.data(), f.dgama.data(), f.dgpair.data());
-    benchmark::DoNotOptimize(f.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
   corvane_host_bind(before);
@@ -179,14 +179,15 @@ void UnifacBareRoutine(benchmark::State& state) {
   const Laid m(kUnifac);
   Frame f;
   const corvane::model::HostScope scope(m.bound.key());  // the host holding this model's data
-  const int64_t kwork = corvane_host_unifac_kwork(), nset = 1, iprint = 4;
-  int64_t kstat = 0;
-  const double t = kT;
+  corvane_test::Gm12r4 call;
+  call.set(kT, f.x, f.idx, f.kcal);
+  call.size_outputs();
+  call.iprint = 4;
+  call.kwork = corvane_host_unifac_kwork();
+  call.host_kwork = false;
   for (auto _ : state) {
-    CRVN_GM12R4(&t, f.x.data(), &f.n, &f.n, &f.n, f.idx.data(), f.idx.data(), f.idx.data(),
-                &kwork, &f.kcal, &nset, &iprint, f.gama.data(), f.gpair.data(), f.dgama.data(),
-                f.dgpair.data(), &kstat);
-    benchmark::DoNotOptimize(f.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }

@@ -19,20 +19,17 @@ void BM_VanLaar(benchmark::State& state) {
   corvane_host_reset(n);
   std::mt19937_64 rng(42);
   std::uniform_real_distribution<double> a0(0.1, 1.0), a1(10.0, 300.0);
-  std::vector<double> par(static_cast<std::size_t>(6 * n * n), 0.0);
-  for (int64_t i = 0; i < n; ++i)
-    for (int64_t j = 0; j < n; ++j) {
+  corvane_test::Gm04 call(n);
+  liq.frame(call, n, 3);
+  for (int64_t i = 1; i <= n; ++i)
+    for (int64_t j = 1; j <= n; ++j) {
       if (i == j) continue;
-      const auto o = static_cast<std::size_t>(6 * i + 6 * n * j);
-      par[o] = a0(rng);
-      par[o + 1] = a1(rng);
+      call.p(1, i, j) = a0(rng);
+      call.p(2, i, j) = a1(rng);
     }
-  const int64_t kcal = 3;
   for (auto _ : state) {
-    CRVN_GM04(&liq.t, liq.x.data(), &liq.n, &liq.n, &liq.n, liq.idx.data(), liq.idx.data(),
-              liq.idx.data(), par.data(), &kcal, nullptr, liq.gama.data(), liq.gpair.data(),
-              liq.dgama.data(), liq.dgpair.data());
-    benchmark::DoNotOptimize(liq.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }

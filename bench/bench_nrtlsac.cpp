@@ -11,6 +11,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -27,19 +28,15 @@ void BM_NrtlSacGM05N(benchmark::State& state) {
   const auto n = static_cast<int64_t>(state.range(0));
   const auto un = static_cast<std::size_t>(n);
   corvane_host_reset(n);
-  const std::vector<double> xyze = random_segments(n);
-  std::vector<double> x(un, 1.0 / static_cast<double>(n)), gama(un), dgama(un), rtot(un),
-      lngpure(4 * un), gpair(un * un), dgpair(un * un);
+  corvane_test::Gm05n call(n);
+  call.xyze = random_segments(n);
   std::vector<int64_t> idx;
   for (int64_t i = 1; i <= n; ++i) idx.push_back(i);
-  const int64_t iopt[2] = {0, 0};
-  const int64_t kcal = 3;
-  const double t = 298.15;
+  call.set(298.15, std::vector<double>(un, 1.0 / static_cast<double>(n)), idx, 3);
+  call.size_outputs();
   for (auto _ : state) {
-    CRVN_GM05N(&t, x.data(), &n, &n, &n, idx.data(), idx.data(), idx.data(), &kcal, nullptr,
-               nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data(), iopt, xyze.data(),
-               nullptr, nullptr, nullptr, rtot.data(), lngpure.data());
-    benchmark::DoNotOptimize(gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -50,21 +47,19 @@ void BM_NrtlSacGM05NComposition(benchmark::State& state) {
   const bool with_dn = state.range(1) != 0;
   const auto un = static_cast<std::size_t>(n);
   corvane_host_reset(n);
-  const std::vector<double> xyze = random_segments(n);
-  std::vector<double> x(un, 1.0 / static_cast<double>(n)), gama(un), dgama(un), rtot(un),
-      lngpure(4 * un), gpair(1), dgpair(1), dgdn(un * un);
+  corvane_test::Gm05n call(n);
+  call.xyze = random_segments(n);
   std::vector<int64_t> idx;
   for (int64_t i = 1; i <= n; ++i) idx.push_back(i);
-  const int64_t iopt[2] = {0, 0};
-  const int64_t kcal = 1, ncol = 0;
-  const double t = 298.15;
+  call.set(298.15, std::vector<double>(un, 1.0 / static_cast<double>(n)), idx, 1);
+  call.ncol = 0;
+  call.size_outputs();
+  std::vector<double> dgdn(un * un);
   int64_t status = 0;
   for (auto _ : state) {
     if (with_dn) CRVN_XDGDN(&n, dgdn.data(), &status);
-    CRVN_GM05N(&t, x.data(), &n, &n, &ncol, idx.data(), idx.data(), idx.data(), &kcal, nullptr,
-               nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data(), iopt, xyze.data(),
-               nullptr, nullptr, nullptr, rtot.data(), lngpure.data());
-    benchmark::DoNotOptimize(gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::DoNotOptimize(dgdn.data());
     benchmark::ClobberMemory();
   }

@@ -21,6 +21,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -82,16 +83,17 @@ void run(benchmark::State& state, bool pairs, bool dn = false, int64_t kcal = 3,
   std::vector<double> dgdn(static_cast<std::size_t>(c.n * c.n));
   int64_t status = 0;
   double t = 330.0;
-  const int64_t nset = 1, iprint = 0, kwork = corvane_host_unifac_kwork();
-  const int64_t ncol = pairs ? c.n : 0;
-  int64_t kstat = 0;
+  corvane_test::Gm12r4 call;
+  call.set(t, c.x, c.idx, kcal);
+  if (!pairs) call.ncol = 0;
+  call.gama = c.gama, call.dgama = c.dgama, call.gpair = c.gpair, call.dgpair = c.dgpair;
+  call.kwork = corvane_host_unifac_kwork();
+  call.host_kwork = false;
   for (auto _ : state) {
-    if (vary_t) t = t == 330.0 ? 331.0 : 330.0;
+    if (vary_t) call.t = call.t == 330.0 ? 331.0 : 330.0;
     if (dn) CRVN_XDGDN(&c.n, dgdn.data(), &status);
-    CRVN_GM12R4(&t, c.x.data(), &c.n, &c.n, &ncol, c.idx.data(), c.idx.data(), c.idx.data(),
-                &kwork, &kcal, &nset, &iprint, c.gama.data(), c.gpair.data(), c.dgama.data(),
-                c.dgpair.data(), &kstat);
-    benchmark::DoNotOptimize(c.gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::DoNotOptimize(dgdn.data());
     benchmark::ClobberMemory();
   }

@@ -10,6 +10,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace {
 
@@ -17,7 +18,7 @@ enum class Form { dortmund, psrk, lyngby };
 
 struct Case {
   int64_t n, ng;
-  std::vector<double> x, gama, dgama, gpair, dgpair, work, psi, dpsi;
+  std::vector<double> x, gama, dgama, gpair, dgpair;
   std::vector<int64_t> idx;
   corvane_unifac_arrays ar{};
   Case(int64_t count, int64_t groups, Form form) : n(count), ng(groups) {
@@ -75,9 +76,6 @@ struct Case {
     dgama.resize(m);
     gpair.resize(m * m);
     dgpair.resize(m * m);
-    work.resize(11 * g);
-    psi.resize(g * g);
-    dpsi.resize(g * g);
   }
 };
 
@@ -85,41 +83,34 @@ void run(benchmark::State& state, Form form, bool pairs, bool dn = false) {
   Case c(state.range(0), state.range(1), form);
   std::vector<double> dgdn(static_cast<std::size_t>(c.n * c.n));
   int64_t status = 0;
-  const double t = 330.0;
-  const int64_t kcal = 3, nset = 1, iprint = 0, kmodel = 1, ncol = pairs ? c.n : 0;
-  int64_t kstat = 0, ng = c.ng;
-  double* w = c.work.data();
-  const int64_t g = c.ng;
-  auto& a = c.ar;
+  // The case in the form's call builder, once; the loop only calls.
+  const auto prepare = [&](corvane_test::UnifacForm& call) {
+    call.set(330.0, c.x, c.idx, 3);
+    if (!pairs) call.ncol = 0;
+    call.gama = c.gama, call.dgama = c.dgama, call.gpair = c.gpair, call.dgpair = c.dgpair;
+    call.ar = c.ar, call.ng = c.ng;
+    call.scratch();
+  };
+  corvane_test::Gm14g dortmund;
+  corvane_test::Gm12ps psrk;
+  corvane_test::Gm14l lyngby;
+  prepare(dortmund), prepare(psrk), prepare(lyngby);
   for (auto _ : state) {
     if (dn) CRVN_XDGDN(&c.n, dgdn.data(), &status);
     switch (form) {
       case Form::dortmund:
-        CRVN_GM14G(&t, c.x.data(), &c.n, &c.n, &ncol, c.idx.data(), c.idx.data(), c.idx.data(),
-                   &kcal, &nset, &iprint, a.R, a.Q, a.r, a.rp, a.q, a.w, a.n, a.nu, a.lnr,
-                   a.lnrp, a.lnq, a.abc, a.checked, a.component_ids, w, w + g, w + 2 * g,
-                   w + 3 * g, w + 4 * g, w + 5 * g, w + 6 * g, c.dpsi.data(), c.psi.data(),
-                   w + 7 * g, w + 8 * g, w + 9 * g, w + 10 * g, &ng, c.gama.data(),
-                   c.gpair.data(), c.dgama.data(), c.dgpair.data(), &kstat);
+        dortmund.call();
         break;
       case Form::psrk:
-        CRVN_GM12PS(&t, c.x.data(), &c.n, &c.n, &ncol, c.idx.data(), c.idx.data(),
-                    c.idx.data(), a.R, a.Q, a.r, a.q, a.w, a.n, a.nu, a.l, a.c, a.abc,
-                    a.checked, &ng, a.component_ids, w, w + g, w + 2 * g, w + 3 * g, w + 4 * g,
-                    w + 5 * g, w + 6 * g, c.dpsi.data(), c.psi.data(), w + 7 * g, w + 8 * g,
-                    w + 9 * g, w + 10 * g, &kcal, &nset, &iprint, &kmodel, c.gama.data(),
-                    c.gpair.data(), c.dgama.data(), c.dgpair.data(), &kstat);
+        psrk.call();
         break;
       case Form::lyngby:
-        CRVN_GM14L(&t, c.x.data(), &c.n, &c.n, &ncol, c.idx.data(), c.idx.data(), c.idx.data(),
-                   &kcal, a.R, a.Q, a.rp, a.w, a.n, a.nu, a.lnrp, a.abc, a.checked,
-                   a.component_ids, w, w + g, w + 2 * g, w + 3 * g, w + 4 * g, w + 5 * g,
-                   w + 6 * g, c.dpsi.data(), c.psi.data(), w + 7 * g, w + 8 * g, w + 9 * g,
-                   w + 10 * g, &nset, &iprint, &ng, c.gama.data(), c.gpair.data(),
-                   c.dgama.data(), c.dgpair.data(), &kstat);
+        lyngby.call();
         break;
     }
-    benchmark::DoNotOptimize(c.gama.data());
+    benchmark::DoNotOptimize(dortmund.gama.data());
+    benchmark::DoNotOptimize(psrk.gama.data());
+    benchmark::DoNotOptimize(lyngby.gama.data());
     benchmark::DoNotOptimize(dgdn.data());
     benchmark::ClobberMemory();
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvane/corvane.h"
+#include "support/calls.hpp"
 
 namespace corvane::bench {
 
@@ -31,6 +32,18 @@ struct Liquid {
   }
   void request_dn() {
     if (dn) CRVN_XDGDN(&n, dgdn.data(), &dn_status);
+  }
+  // This liquid as the frame of a routine's call builder: pair matrices over every listed
+  // pair (NCOL columns, 0 for none), KCAL.
+  template <class Call>
+  void frame(Call& c, int64_t ncol, int64_t kcal) const {
+    c.t = t;
+    c.x = x;
+    c.n = c.nrow = n;
+    c.ncol = ncol;
+    c.idx = c.irow = c.icol = idx;
+    c.kcal = kcal;
+    c.gama = gama, c.dgama = dgama, c.gpair = gpair, c.dgpair = dgpair;
   }
 };
 

@@ -12,6 +12,7 @@
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
+#include "support/calls.hpp"
 
 namespace corvane::fuzz {
 namespace {
@@ -64,13 +65,10 @@ int64_t host(Input& in, int64_t max_ncc = 6) {
   return ncc;
 }
 
-// The model frame: T, x, the list and the pair-matrix positions, KCAL, the outputs.
-struct Frame {
-  double t = 300.0;
-  int64_t n = 0, nrow = 0, ncol = 0, kcal = 3, ncc = 1;
-  std::vector<double> x;
-  std::vector<int64_t> idx, irow, icol;
-  std::vector<double> gama, dgama, gpair, dgpair;
+// The model frame drawn from the input: T, x, the list and the pair-matrix positions, KCAL,
+// the outputs.
+struct Frame : corvane_test::Frame {
+  int64_t ncc = 1;
 
   Frame(Input& in, int64_t ncc_, int64_t max_n = 6, bool allow_empty = true) : ncc(ncc_) {
     t = in.real(150.0, 700.0);
@@ -96,6 +94,11 @@ struct Frame {
   }
   [[nodiscard]] std::size_t un() const { return std::max<std::size_t>(sz(n), 1); }
   [[nodiscard]] std::size_t uncc() const { return sz(ncc); }
+  // This frame in the call builder of a routine.
+  template <class Call>
+  void into(Call& c) const {
+    static_cast<corvane_test::Frame&>(c) = *this;
+  }
 };
 
 #define CRVN_FRAME_OF(f)                                                               \
@@ -116,105 +119,125 @@ std::vector<int64_t> ids(std::size_t count) {
 
 void gm04(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const auto par = in.reals(6 * f.uncc() * f.uncc(), -3.0, 3.0);
-  CRVN_GM04(CRVN_FRAME_OF(f), par.data(), &f.kcal, nullptr, CRVN_OUT_OF(f));
+  corvane_test::Gm04 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  call.par = in.reals(6 * f.uncc() * f.uncc(), -3.0, 3.0);
+  call.call();
 }
 
 void gm06(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const std::size_t c = f.uncc(), n = f.un();
-  auto r = in.reals(c, 0.0, 5.0, kMarker), q = in.reals(c, 0.0, 5.0, kMarker),
-       q1 = in.reals(c, 0.0, 5.0, kMarker), l = in.reals(c, -5.0, 5.0, kMarker),
-       ct = in.reals(c, -5.0, 5.0, kMarker), chk = in.reals(c, 0.0, 1.0);
-  for (double& v : chk) v = std::round(v);
-  const auto uniq = in.reals(7 * c * c, -3.0, 3.0);
-  const auto tauone = in.reals(c, 0.0, 1.0), pairsw = in.reals(c * c, 0.0, 1.0);
-  const auto id = ids(c);
-  std::vector<double> wqx(n), ws(n), wds(n), wt(n), wtau(n * n);
-  const int64_t nset = in.integer(1, 3), iprint = in.integer(0, 8);
-  CRVN_GM06(CRVN_FRAME_OF(f), &f.kcal, &nset, &iprint, r.data(), q.data(), q1.data(), l.data(),
-            ct.data(), uniq.data(), chk.data(), id.data(), wqx.data(), ws.data(), wds.data(),
-            wt.data(), wtau.data(), tauone.data(), pairsw.data(), CRVN_OUT_OF(f));
+  corvane_test::Gm06 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  const std::size_t c = f.uncc();
+  call.r = in.reals(c, 0.0, 5.0, kMarker);
+  call.q = in.reals(c, 0.0, 5.0, kMarker);
+  call.q1 = in.reals(c, 0.0, 5.0, kMarker);
+  call.lterm = in.reals(c, -5.0, 5.0, kMarker);
+  call.cterm = in.reals(c, -5.0, 5.0, kMarker);
+  call.chkflg = in.reals(c, 0.0, 1.0);
+  for (double& v : call.chkflg) v = std::round(v);
+  call.uniq = in.reals(7 * c * c, -3.0, 3.0);
+  call.tauone = in.reals(c, 0.0, 1.0);
+  call.pairsw = in.reals(c * c, 0.0, 1.0);
+  call.ids = ids(c);
+  call.nset = in.integer(1, 3);
+  call.iprint = in.integer(0, 8);
+  call.call();
 }
 
 void gm03(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const std::size_t c = f.uncc(), n = f.un();
-  const auto par = in.reals(7 * c * c, -3.0, 3.0);
-  auto nt = in.reals(c * c, 0.0, 7.0);
-  for (double& v : nt) v = std::round(v);
-  const auto sw = in.reals(c, 0.0, 2.0);
-  std::vector<double> ws(n), wu(n), wt(n), wlnl(n * n), wlam(n * n), wdl(n * n);
-  CRVN_GM03(CRVN_FRAME_OF(f), &f.kcal, nullptr, par.data(), nt.data(), sw.data(), ws.data(),
-            wu.data(), wt.data(), wlnl.data(), wlam.data(), wdl.data(), CRVN_OUT_OF(f));
+  corvane_test::Gm03 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  const std::size_t c = f.uncc();
+  call.par = in.reals(7 * c * c, -3.0, 3.0);
+  call.nt = in.reals(c * c, 0.0, 7.0);
+  for (double& v : call.nt) v = std::round(v);
+  call.sw = in.reals(c, 0.0, 2.0);
+  call.call();
 }
 
 void gm05(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const std::size_t c = f.uncc(), n = f.un();
-  const auto par = in.reals(8 * c * c, -3.0, 3.0);
-  auto sw = in.reals(c, 0.0, 2.0), psw = in.reals(c * c, 0.0, 1.0);
-  for (double& v : sw) v = std::round(v);
-  for (double& v : psw) v = std::round(v);
-  std::vector<double> ws(n), wc(n), wds(n), wdc(n), wg(n * n), wtau(n * n), ww(n);
-  CRVN_GM05(CRVN_FRAME_OF(f), &f.kcal, nullptr, par.data(), ws.data(), wc.data(), wds.data(),
-            wdc.data(), wg.data(), wtau.data(), ww.data(), sw.data(), psw.data(), CRVN_OUT_OF(f));
+  corvane_test::Gm05 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  const std::size_t c = f.uncc();
+  call.par = in.reals(8 * c * c, -3.0, 3.0);
+  call.sw = in.reals(c, 0.0, 2.0);
+  call.psw = in.reals(c * c, 0.0, 1.0);
+  for (double& v : call.sw) v = std::round(v);
+  for (double& v : call.psw) v = std::round(v);
+  call.call();
 }
 
 template <int kWhich>
 void margules_family(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
+  const Frame f(in, ncc);
   const std::size_t c = f.uncc();
   const auto gamfix = in.reals(c, 0.01, 10.0, kMarker);
   if constexpr (kWhich == 21) {
-    const auto par = in.reals(3 * c * c, -3.0, 3.0);
-    CRVN_GM21(CRVN_FRAME_OF(f), nullptr, &f.kcal, nullptr, nullptr, nullptr, gamfix.data(),
-              par.data(), CRVN_OUT_OF(f));
+    corvane_test::Gm21 call(ncc);
+    f.into(call);
+    call.gamfix = gamfix;
+    call.par = in.reals(3 * c * c, -3.0, 3.0);
+    call.call();
   } else if constexpr (kWhich == 22) {
-    const auto par = in.reals(15 * c, -3.0, 3.0);
-    CRVN_GM22(CRVN_FRAME_OF(f), nullptr, &f.kcal, nullptr, nullptr, nullptr, gamfix.data(),
-              par.data(), CRVN_OUT_OF(f));
+    corvane_test::Gm22 call(ncc);
+    f.into(call);
+    call.gamfix = gamfix;
+    call.par = in.reals(15 * c, -3.0, 3.0);
+    call.call();
   } else {
-    CRVN_GM19(CRVN_FRAME_OF(f), &f.kcal, nullptr, nullptr, CRVN_OUT_OF(f), gamfix.data());
+    corvane_test::Gm19 call(ncc);
+    f.into(call);
+    call.gamval = gamfix;
+    call.call();
   }
 }
 
 void gm20(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc, ncc);  // RKWORK is NCC x NCC x 5 by list position: N <= NCC
+  corvane_test::Gm20 call(ncc);
+  const Frame f(in, ncc, ncc);  // RKWORK is NCC x NCC x 5 by list position: N <= NCC
+  f.into(call);
   const std::size_t c = f.uncc();
-  std::vector<double> work(c * c * 5);
-  const auto par = in.reals(10 * c * c, -3.0, 3.0), gamfix = in.reals(c, 0.01, 10.0, kMarker);
-  CRVN_GM20(CRVN_FRAME_OF(f), work.data(), &f.kcal, nullptr, nullptr, CRVN_OUT_OF(f), par.data(),
-            gamfix.data());
+  call.par = in.reals(10 * c * c, -3.0, 3.0);
+  call.gamfix = in.reals(c, 0.01, 10.0, kMarker);
+  call.call();
 }
 
 void gm23(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
+  corvane_test::Gm23 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
   const std::size_t c = f.uncc();
-  const auto eps = in.reals(3 * c * c, -3.0, 3.0), inf = in.reals(3 * c, -3.0, 3.0);
-  const auto solvent = in.reals(c, -1.0, 1.0), gamfix = in.reals(c, -1.0, 10.0, kMarker);
-  const auto id = ids(f.un());
-  const int64_t iprint = in.integer(0, 8);
-  CRVN_GM23(CRVN_FRAME_OF(f), nullptr, &f.kcal, nullptr, &iprint, nullptr, eps.data(), inf.data(),
-            solvent.data(), gamfix.data(), id.data(), CRVN_OUT_OF(f));
+  call.eps = in.reals(3 * c * c, -3.0, 3.0);
+  call.inf = in.reals(3 * c, -3.0, 3.0);
+  call.solvent = in.reals(c, -1.0, 1.0);
+  call.gamfix = in.reals(c, -1.0, 10.0, kMarker);
+  call.ids = ids(f.un());
+  call.iprint = in.integer(0, 8);
+  call.call();
 }
 
 void gmshll(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
+  corvane_test::Gmshll call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
   const std::size_t c = f.uncc();
-  std::vector<double> work(4 * f.un());
-  const auto par = in.reals(8 * c * c, -3.0, 3.0), e = in.reals(c * c, -2000.0, 2000.0),
-             fe = in.reals(c * c, -5.0, 5.0), h = in.reals(c * c, -1e5, 1e5);
-  CRVN_GMSHLL(CRVN_FRAME_OF(f), work.data(), &f.kcal, nullptr, nullptr, CRVN_OUT_OF(f), par.data(),
-              e.data(), fe.data(), h.data());
+  call.par = in.reals(8 * c * c, -3.0, 3.0);
+  call.e = in.reals(c * c, -2000.0, 2000.0);
+  call.f = in.reals(c * c, -5.0, 5.0);
+  call.h = in.reals(c * c, -1e5, 1e5);
+  call.call();
 }
 
 void gm03vl(Input& in) {
@@ -222,31 +245,32 @@ void gm03vl(Input& in) {
   for (int64_t c = 1; c <= ncc; ++c)
     corvane_host_set_liquid_volume(c, in.real(0.5, 20.0), in.real(0.1, 0.5), in.real(300.0, 800.0),
                                    in.real(0.1, 0.5));
-  Frame f(in, ncc);
-  const std::size_t c = f.uncc(), n = f.un();
-  const auto par = in.reals(7 * c * c, -3.0, 3.0);
-  std::vector<double> vl(n), dvl(n), wdvr(n * n), wlam(n * n), ws(n), wu(n);
-  CRVN_GM03VL(CRVN_FRAME_OF(f), &f.kcal, nullptr, nullptr, par.data(), nullptr, nullptr, nullptr,
-              nullptr, nullptr, nullptr, nullptr, nullptr, vl.data(), dvl.data(), wdvr.data(),
-              wlam.data(), ws.data(), wu.data(), CRVN_OUT_OF(f), nullptr, nullptr, nullptr, nullptr,
-              nullptr, nullptr);
+  corvane_test::Gm03vl call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  const std::size_t c = f.uncc();
+  call.par = in.reals(7 * c * c, -3.0, 3.0);
+  call.call();
 }
 
 void gm24(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
+  corvane_test::Gm24 call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
   const std::size_t c = f.uncc(), n = f.un();
-  std::vector<double> work(6 * n + 4 * n * (n > 0 ? n - 1 : 0) + 1);
-  auto code = in.reals(c * c, 0.0, 6.0);
-  for (double& v : code) v = std::round(v);
-  const auto p6 = in.reals(6 * c * c, -3.0, 3.0), nrtl = in.reals(8 * c * c, -3.0, 3.0),
-             rs = in.reals(c * c, 0.0, 2.0), p3 = in.reals(3 * c * c, -3.0, 3.0),
-             p4 = in.reals(5 * c * c, -3.0, 3.0), delta = in.reals(n, 5.0, 30.0),
-             vmol = in.reals(n, 10.0, 300.0);
-  const auto id = ids(c);
-  CRVN_GM24(CRVN_FRAME_OF(f), work.data(), &f.kcal, nullptr, nullptr, f.gama.data(), nullptr,
-            f.gpair.data(), nullptr, id.data(), code.data(), p6.data(), nrtl.data(), rs.data(),
-            p3.data(), p4.data(), delta.data(), nullptr, vmol.data());
+  call.work.resize(6 * n + 4 * n * (n > 0 ? n - 1 : 0) + 1);
+  call.ichnul = in.reals(c * c, 0.0, 6.0);
+  for (double& v : call.ichnul) v = std::round(v);
+  call.cnpar6 = in.reals(6 * c * c, -3.0, 3.0);
+  call.nrtlpar = in.reals(8 * c * c, -3.0, 3.0);
+  call.cnrs = in.reals(c * c, 0.0, 2.0);
+  call.cnpar3 = in.reals(3 * c * c, -3.0, 3.0);
+  call.cnpar4 = in.reals(5 * c * c, -3.0, 3.0);
+  call.delta = in.reals(n, 5.0, 30.0);
+  call.vmol = in.reals(n, 10.0, 300.0);
+  call.ids = ids(c);
+  call.call();
 }
 
 // ---- UNIFAC --------------------------------------------------------------------------------
@@ -290,15 +314,16 @@ void gm12r4(Input& in) {
   const int64_t ncc = host(in);
   int64_t ng = 0;
   if (!unifac_layout(in, ncc, ng, 0.0)) return;
-  Frame f(in, ncc);
-  const int64_t kwork = corvane_host_unifac_kwork(), nset = in.integer(1, 2),
-                iprint = in.integer(0, 8);
-  int64_t kstat = in.flag() ? 1000 : 0;
+  corvane_test::Gm12r4 call;
+  const Frame f(in, ncc);
+  f.into(call);
+  call.nset = in.integer(1, 2);
+  call.iprint = in.integer(0, 8);
+  call.kstat = in.flag() ? 1000 : 0;
   // Data set 2 exists only when laid out; the host's block says how many columns there are.
-  int64_t set = nset;
   corvane_unifac_arrays probe{};
-  if (corvane_host_unifac_arrays(set, &probe) != 1) set = 1;
-  CRVN_GM12R4(CRVN_FRAME_OF(f), &kwork, &f.kcal, &set, &iprint, CRVN_OUT_OF(f), &kstat);
+  if (corvane_host_unifac_arrays(call.nset, &probe) != 1) call.nset = 1;
+  call.call();
 }
 
 // The three argument-array forms: the host's derived arrays and scratch vectors of
@@ -311,31 +336,31 @@ void unifac_form(Input& in) {
   if (!unifac_layout(in, ncc, ng, p)) return;
   corvane_unifac_arrays a{};
   if (corvane_host_unifac_arrays(1, &a) != 1) return;
-  Frame f(in, ncc);
-  const std::size_t g = std::max<std::size_t>(sz(ng), 1);
-  std::vector<std::vector<double>> v(11, std::vector<double>(g));
-  std::vector<double> psi(g * g), dpsi(g * g);
-  const int64_t nset = in.integer(1, 3), iprint = in.integer(0, 8), kmodel = in.integer(0, 3);
-  int64_t kstat = in.flag() ? 1000 : 0;
-  int64_t nga = ng;
-  double* const* s = nullptr;
-  std::array<double*, 11> sp{};
-  for (std::size_t k = 0; k < 11; ++k) sp[k] = v[k].data();
-  s = sp.data();
+  const Frame f(in, ncc);
+  // The arrays, NG and the scratch (at least one element) in the form's call builder.
+  const auto run = [&](auto call) {
+    f.into(call);
+    call.ar = a, call.ng = ng;
+    call.scratch();
+    call.nset = in.integer(1, 3);
+    call.iprint = in.integer(0, 8);
+    return call;
+  };
   if constexpr (kForm == 0) {
-    CRVN_GM14G(CRVN_FRAME_OF(f), &f.kcal, &nset, &iprint, a.R, a.Q, a.r, a.rp, a.q, a.w, a.n, a.nu,
-               a.lnr, a.lnrp, a.lnq, a.abc, a.checked, a.component_ids, s[0], s[1], s[2], s[3],
-               s[4], s[5], s[6], dpsi.data(), psi.data(), s[7], s[8], s[9], s[10], &nga,
-               CRVN_OUT_OF(f), &kstat);
+    auto call = run(corvane_test::Gm14g{});
+    in.integer(0, 3);  // KMODEL, drawn for every form so the inputs keep their meaning
+    call.kstat = in.flag() ? 1000 : 0;
+    call.call();
   } else if constexpr (kForm == 1) {
-    CRVN_GM12PS(CRVN_FRAME_OF(f), a.R, a.Q, a.r, a.q, a.w, a.n, a.nu, a.l, a.c, a.abc, a.checked,
-                &nga, a.component_ids, s[0], s[1], s[2], s[3], s[4], s[5], s[6], dpsi.data(),
-                psi.data(), s[7], s[8], s[9], s[10], &f.kcal, &nset, &iprint, &kmodel,
-                CRVN_OUT_OF(f), &kstat);
+    auto call = run(corvane_test::Gm12ps{});
+    call.kmodel = in.integer(0, 3);
+    call.kstat = in.flag() ? 1000 : 0;
+    call.call();
   } else {
-    CRVN_GM14L(CRVN_FRAME_OF(f), &f.kcal, a.R, a.Q, a.rp, a.w, a.n, a.nu, a.lnrp, a.abc, a.checked,
-               a.component_ids, s[0], s[1], s[2], s[3], s[4], s[5], s[6], dpsi.data(), psi.data(),
-               s[7], s[8], s[9], s[10], &nset, &iprint, &nga, CRVN_OUT_OF(f), &kstat);
+    auto call = run(corvane_test::Gm14l{});
+    in.integer(0, 3);  // KMODEL, drawn for every form so the inputs keep their meaning
+    call.kstat = in.flag() ? 1000 : 0;
+    call.call();
   }
 }
 
@@ -563,12 +588,12 @@ void ecosm2(Input& in) {
 
 void gm05n(Input& in) {
   const int64_t ncc = host(in);
-  Frame f(in, ncc);
-  const auto xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
-  const int64_t iopt[2] = {0, in.integer(0, 2)};
-  std::vector<double> rtot(f.un()), lngpure(4 * f.un());
-  CRVN_GM05N(CRVN_FRAME_OF(f), &f.kcal, nullptr, nullptr, CRVN_OUT_OF(f), iopt, xyze.data(),
-             nullptr, nullptr, nullptr, rtot.data(), lngpure.data());
+  corvane_test::Gm05n call(ncc);
+  const Frame f(in, ncc);
+  f.into(call);
+  call.xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
+  call.iopt = {0, in.integer(0, 2)};
+  call.call();
 }
 
 void gm05en(Input& in) {
@@ -636,20 +661,34 @@ void estimate(Input& in) {
     tinf[k] = in.real(150.0, 700.0);
     lng[k] = in.real(-5.0, 15.0);
   }
+  // The columns with one spare element each, NPAIR as drawn.
+  const auto columns = [&](corvane_test::Columns& call) {
+    call.tinf = tinf, call.lnginf = lng, call.bpair = b;
+    call.npair = npair;
+  };
   if constexpr (kWhich == 0) {
-    double c12 = in.real(-0.5, 1.0), c21 = in.real(-0.5, 1.0);
-    CRVN_PCRENB(tinf.data(), lng.data(), &npair, b.data(), &c12, &c21);
+    corvane_test::Pcrenb call;
+    columns(call);
+    call.c12 = in.real(-0.5, 1.0);
+    call.c21 = in.real(-0.5, 1.0);
+    call.call();
   } else if constexpr (kWhich == 1) {
-    CRVN_PCWSNB(tinf.data(), lng.data(), &npair, b.data());
+    corvane_test::Pcwsnb call;
+    columns(call);
+    call.call();
   } else {
+    corvane_test::Pcunqb call;
+    columns(call);
     const std::size_t c = sz(ncc);
     const double large = corvane_host_large_threshold();
-    const auto r = in.reals(c, -1.0, 6.0, large), q = in.reals(c, -1.0, 6.0, large),
-               ra = in.reals(c, -1.0, 6.0, large), qa = in.reals(c, -1.0, 6.0, large);
-    const int64_t id[2] = {in.integer(1, ncc), in.integer(1, ncc)};
-    int64_t ierr = -1;
-    CRVN_PCUNQB(tinf.data(), lng.data(), &npair, id, r.data(), q.data(), ra.data(), qa.data(),
-                b.data(), &ierr);
+    call.r = in.reals(c, -1.0, 6.0, large);
+    call.q = in.reals(c, -1.0, 6.0, large);
+    call.ralt = in.reals(c, -1.0, 6.0, large);
+    call.qalt = in.reals(c, -1.0, 6.0, large);
+    call.idpair[0] = in.integer(1, ncc);
+    call.idpair[1] = in.integer(1, ncc);
+    call.ierr = -1;
+    call.call();
   }
 }
 

@@ -6,8 +6,8 @@
 # Then the concurrent-call tests under ThreadSanitizer. Also checks that the sources compile
 # warning-free with clang++ and that programs build against the installed package (CMake,
 # pkg-config, the Fortran module). At the end it lists the tests of the normal build that
-# were skipped, with the reason each gave (the peer-reference tests, for instance, skip when
-# the shared reference folder beside the source tree is missing).
+# were skipped, with the reason each gave, and how many of the peer-reference tests ran or were
+# skipped (they skip when the shared reference folder, CORVANE_REFERENCE_DIR, is missing).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh" --test
@@ -16,17 +16,32 @@ out="$root/build"
 
 # The tests that a ctest JUnit file records as not run: their count, then one line
 # "skipped: NAME: reason" each, the reason taken from the test's own skip message
-# (GTEST_SKIP), else ctest's.
+# (GTEST_SKIP), else ctest's. Then the peer-reference tests (ctest label "peer-reference",
+# listed from the build tree given second): how many ran and how many were skipped, and why.
 skipped_summary() {
-  /usr/bin/python3 - "$1" <<'PY'
+  ctest --test-dir "$2" -L peer-reference --show-only=json-v1 >"$2/peer-reference-tests.json"
+  /usr/bin/python3 - "$1" "$2/peer-reference-tests.json" <<'PY'
+import json
 import sys
 import xml.etree.ElementTree as ET
 
+with open(sys.argv[2]) as f:
+    shown = json.load(f)
+peer = {t["name"] for t in shown.get("tests", [])}
+folder = ""
+for t in shown.get("tests", []):
+    for prop in t.get("properties", []):
+        if prop.get("name") == "ENVIRONMENT":
+            for entry in prop.get("value", []):
+                if entry.startswith("CORVANE_REFERENCE_DIR="):
+                    folder = entry.split("=", 1)[1]
 lines = []
+peer_ran, peer_skipped = 0, []
 for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
-    if case.get("status") == "run":
-        continue
     name = case.get("name", "?").split("  # ", 1)[0]
+    if case.get("status") == "run":
+        peer_ran += name in peer
+        continue
     out = (case.findtext("system-out") or "").splitlines()
     reason = []
     for k, line in enumerate(out):
@@ -40,9 +55,16 @@ for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
     if not reason:
         node = case.find("skipped")
         reason = [node.get("message", "") if node is not None else "", case.get("status", "")]
-    lines.append(f"skipped: {name}: {' '.join(r for r in reason if r) or 'no reason given'}")
+    why = ' '.join(r for r in reason if r) or 'no reason given'
+    lines.append(f"skipped: {name}: {why}")
+    if name in peer:
+        peer_skipped.append(f"  {name}: {why}")
 print(f"{len(lines)} test{'' if len(lines) == 1 else 's'} skipped")
 for line in lines:
+    print(line)
+print(f"peer-reference tests (CORVANE_REFERENCE_DIR={folder or '?'}): {peer_ran} ran, "
+      f"{len(peer_skipped)} skipped" + (":" if peer_skipped else ""))
+for line in peer_skipped:
     print(line)
 PY
 }
@@ -168,5 +190,5 @@ if command -v clang++ >/dev/null; then
   cmake --build "$out/clang" -j "$jobs"
 fi
 echo "== tests skipped in the normal build"
-skipped_summary "$junit"
+skipped_summary "$junit" "$out/test"
 echo "== all passed"

@@ -17,7 +17,8 @@ set(no_consistency_case
   CRVN_ECOSM2  # the long-range ion term alone (its values are checked in test_cosmosac_electrolyte)
 )
 
-file(GLOB test_sources "${SOURCE}/tests/*.cpp" "${SOURCE}/tests/*.c")
+# Every C and C++ source of the tests' tree (tests/<folder>/, tests/consistency/, tests/support/).
+file(GLOB_RECURSE test_sources "${SOURCE}/tests/*.cpp" "${SOURCE}/tests/*.c")
 set(tests_text "")
 foreach(f IN LISTS test_sources)
   file(READ "${f}" t)
@@ -40,11 +41,17 @@ foreach(d IN LISTS decls)
   if(NOT name MATCHES "^CRVN_(XDGDN|HBIND)$" AND NOT IS_DIRECTORY "${SOURCE}/fuzz/corpus/${lname}")
     list(APPEND problems "${name}: no seed corpus fuzz/corpus/${lname}/")
   endif()
-  if(NOT tests_text MATCHES "${name}[^A-Z0-9_]")
+  # A test calls the routine by its name or through its call builder (tests/support/calls.hpp:
+  # corvane_test::Gm05 for CRVN_GM05).
+  string(SUBSTRING "${name}" 5 1 first)
+  string(SUBSTRING "${name}" 6 -1 rest)
+  string(TOLOWER "${rest}" rest)
+  set(calls "(${name}|corvane_test::${first}${rest})[^A-Za-z0-9_]")
+  if(NOT tests_text MATCHES "${calls}")
     list(APPEND problems "${name}: no test under tests/ calls it")
   endif()
   if(d MATCHES "double GAMA\\[\\]" AND d MATCHES "double DGAMA\\[\\]"
-     AND NOT name IN_LIST no_consistency_case AND NOT consistency_text MATCHES "${name}[^A-Z0-9_]")
+     AND NOT name IN_LIST no_consistency_case AND NOT consistency_text MATCHES "${calls}")
     list(APPEND problems "${name}: a model routine without a case in tests/consistency/")
   endif()
 endforeach()

@@ -68,23 +68,22 @@ Model chien_null(std::string name, int64_t n, const std::vector<Entry>& entries,
   };
   m.eval = [a](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
                Result& out) {
-    const int64_t count = a->n, kcal = 1;
-    const auto un = static_cast<std::size_t>(count);
-    out.gama.assign(un, 0.0);
-    out.dgama.assign(un, 0.0);
-    out.gpair.assign(un * un, 0.0);
-    out.dgpair.assign(un * un, 0.0);
-    std::vector<double> work(static_cast<std::size_t>(6 * count + 4 * count * (count - 1)));
-    std::vector<double> dl(un), vl(un);  // DELTA and VMOL by list position
+    const auto un = static_cast<std::size_t>(a->n);
+    corvane_test::Gm24 call(a->n);
+    call.ids = a->ids, call.ichnul = a->ichnul, call.cnpar6 = a->cnpar6;
+    call.nrtlpar = a->nrtlpar, call.cnrs = a->cnrs, call.cnpar3 = a->cnpar3;
+    call.cnpar4 = a->cnpar4;
+    call.set(t, x, idx, 1);
+    call.delta.resize(un), call.vmol.resize(un);  // by list position
     for (std::size_t p = 0; p < un; ++p) {
-      dl[p] = a->delta[static_cast<std::size_t>(idx[p] - 1)];
-      vl[p] = a->vmol[static_cast<std::size_t>(idx[p] - 1)];
+      call.delta[p] = a->delta[static_cast<std::size_t>(idx[p] - 1)];
+      call.vmol[p] = a->vmol[static_cast<std::size_t>(idx[p] - 1)];
     }
-    const std::vector<int64_t> pos = iota_idx(count);
-    CRVN_GM24(&t, x.data(), &count, &count, &count, idx.data(), pos.data(), pos.data(), work.data(),
-              &kcal, nullptr, nullptr, out.gama.data(), nullptr, out.gpair.data(), nullptr,
-              a->ids.data(), a->ichnul.data(), a->cnpar6.data(), a->nrtlpar.data(), a->cnrs.data(),
-              a->cnpar3.data(), a->cnpar4.data(), dl.data(), nullptr, vl.data());
+    call.size_outputs();
+    call.call();
+    out.gama = std::move(call.gama), out.gpair = std::move(call.gpair);
+    out.dgama.assign(un, 0.0);
+    out.dgpair.assign(un * un, 0.0);
   };
   m.states = std::move(states);
   m.has_derivative = false;

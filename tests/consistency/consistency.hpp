@@ -16,9 +16,12 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/calls.hpp"
 
 namespace corvane::consistency {
 
@@ -70,6 +73,21 @@ inline std::ostream& operator<<(std::ostream& os, const Model& m) { return os <<
 
 // Global numbers 1..n.
 std::vector<int64_t> iota_idx(int64_t n);
+
+// A call of a binary-interaction routine through its call builder (a copy of `c`, which holds
+// the parameters): T, x and the list, pair matrices over every listed position, KCAL = 3;
+// its outputs into `out`.
+template <class Call>
+void call_into(Call c, double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+               Result& out) {
+  c.set(t, x, idx, 3);
+  c.size_outputs();
+  c.call();
+  out.gama = std::move(c.gama);
+  out.dgama = std::move(c.dgama);
+  out.gpair = std::move(c.gpair);
+  out.dgpair = std::move(c.dgpair);
+}
 
 class Consistency : public ::testing::TestWithParam<Model> {
  protected:

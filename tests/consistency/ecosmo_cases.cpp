@@ -8,7 +8,7 @@
 #include "consistency/consistency.hpp"
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
-#include "cosmosac_electrolyte_fixture.hpp"
+#include "support/cosmosac_electrolyte_fixture.hpp"
 
 namespace corvane::consistency {
 namespace {

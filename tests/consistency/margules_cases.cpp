@@ -10,13 +10,6 @@
 namespace corvane::consistency {
 namespace {
 
-void size_outputs(int64_t n, Result& out) {
-  out.gama.assign(static_cast<std::size_t>(n), 0.0);
-  out.dgama = out.gama;
-  out.gpair.assign(static_cast<std::size_t>(n * n), 0.0);
-  out.dgpair = out.gpair;
-}
-
 constexpr const char* kNoDerivative =
     "no analytic derivative (DGAMA holds the missing-value marker) and no pair matrices";
 
@@ -29,28 +22,20 @@ struct Coef {
 // `gamfix`: GAMFIX by global component (empty: none given).
 Model margules(std::string name, int64_t n, const std::vector<Coef>& coef,
                std::vector<State> states, std::vector<double> gamfix = {}) {
-  auto par = std::make_shared<std::vector<double>>(static_cast<std::size_t>(3 * n * n), 0.0);
+  auto call = std::make_shared<corvane_test::Gm21>(n);
   for (const Coef& c : coef) {
-    const auto o = static_cast<std::size_t>(3 * (c.i - 1) + 3 * n * (c.j - 1));
-    (*par)[o] = c.p1;
-    (*par)[o + 1] = c.p2;
-    (*par)[o + 2] = c.p3;
+    call->p(1, c.i, c.j) = c.p1;
+    call->p(2, c.i, c.j) = c.p2;
+    call->p(3, c.i, c.j) = c.p3;
   }
   if (gamfix.empty()) gamfix.assign(static_cast<std::size_t>(n), CORVANE_HOST_DEFAULT_MISSING);
-  auto fix = std::make_shared<std::vector<double>>(std::move(gamfix));
+  call->gamfix = std::move(gamfix);
   Model m;
   m.name = std::move(name);
   m.n = n;
   m.setup = [n] { corvane_host_reset(n); };
-  m.eval = [par, fix, n](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                         Result& out) {
-    const int64_t kcal = 3;
-    size_outputs(n, out);
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM21(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), nullptr, &kcal, nullptr,
-              nullptr, nullptr, fix->data(), par->data(), out.gama.data(), out.gpair.data(),
-              out.dgama.data(), out.dgpair.data());
-  };
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   m.has_derivative = false;
   m.has_pairs = false;
@@ -62,23 +47,16 @@ Model margules(std::string name, int64_t n, const std::vector<Coef>& coef,
 Model polynomial(std::string name, const std::vector<std::vector<double>>& c,
                  std::vector<State> states, bool excess_gibbs) {
   const auto n = static_cast<int64_t>(c.size());
-  auto par = std::make_shared<std::vector<double>>(static_cast<std::size_t>(15 * n), 0.0);
+  auto call = std::make_shared<corvane_test::Gm22>(n);
+  call->gamfix.assign(static_cast<std::size_t>(n), CORVANE_HOST_DEFAULT_MISSING);
   for (std::size_t i = 0; i < c.size(); ++i)
-    for (std::size_t k = 0; k < c[i].size(); ++k) (*par)[15 * i + 3 * k + 1] = c[i][k];
+    for (std::size_t k = 0; k < c[i].size(); ++k) call->par[15 * i + 3 * k + 1] = c[i][k];
   Model m;
   m.name = std::move(name);
   m.n = n;
   m.setup = [n] { corvane_host_reset(n); };
-  m.eval = [par, n](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                    Result& out) {
-    const int64_t kcal = 3;
-    const std::vector<double> gamfix(static_cast<std::size_t>(n), CORVANE_HOST_DEFAULT_MISSING);
-    size_outputs(n, out);
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM22(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), nullptr, &kcal, nullptr,
-              nullptr, nullptr, gamfix.data(), par->data(), out.gama.data(), out.gpair.data(),
-              out.dgama.data(), out.dgpair.data());
-  };
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   m.has_derivative = false;
   m.has_pairs = false;
@@ -102,19 +80,14 @@ std::vector<double> margules_as_polynomial(double a12, double a21) {
 
 Model fixed(std::vector<double> gamval, std::vector<State> states) {
   const auto n = static_cast<int64_t>(gamval.size());
-  auto val = std::make_shared<std::vector<double>>(std::move(gamval));
+  auto call = std::make_shared<corvane_test::Gm19>(n);
+  call->gamval = std::move(gamval);
   Model m;
   m.name = "FixedGamma";
   m.n = n;
   m.setup = [n] { corvane_host_reset(n); };
-  m.eval = [val, n](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                    Result& out) {
-    const int64_t kcal = 3;
-    size_outputs(n, out);
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM19(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, nullptr, nullptr,
-              out.gama.data(), out.gpair.data(), out.dgama.data(), out.dgpair.data(), val->data());
-  };
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   // Constant ln gamma_i = ln GAMVAL_i is the derivative of n GE/RT = sum_i n_i ln GAMVAL_i:
   // Gibbs-Duhem and the symmetry of the (zero) composition derivatives hold, but the

@@ -16,32 +16,16 @@ struct Entry {
 
 Model nrtl(std::string name, int64_t n, std::vector<Entry> entries, std::vector<State> states,
            std::vector<double> sw = {}) {
-  auto par = std::make_shared<std::vector<double>>(static_cast<std::size_t>(8 * n * n), 0.0);
-  auto psw = std::make_shared<std::vector<double>>(static_cast<std::size_t>(n * n), 1.0);
-  if (sw.empty()) sw.assign(static_cast<std::size_t>(n), 0.0);
-  auto nsw = std::make_shared<std::vector<double>>(std::move(sw));
+  auto call = std::make_shared<corvane_test::Gm05>(n);
+  if (!sw.empty()) call->sw = std::move(sw);
   for (const Entry& e : entries)
-    for (int k = 0; k < 6; ++k)
-      (*par)[static_cast<std::size_t>(k + 8 * (e.j - 1) + 8 * n * (e.i - 1))] = e.p[k];
+    for (int k = 0; k < 6; ++k) call->p(k + 1, e.j, e.i) = e.p[k];
   Model m;
   m.name = std::move(name);
   m.n = n;
   m.setup = [n] { corvane_host_reset(n); };
-  m.eval = [par, psw, nsw, n](double t, const std::vector<double>& x,
-                              const std::vector<int64_t>& idx, Result& out) {
-    const int64_t kcal = 3;
-    const auto nn = static_cast<std::size_t>(n);
-    out.gama.assign(nn, 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(nn * nn, 0.0);
-    out.dgpair = out.gpair;
-    std::vector<double> ws(nn), wc(nn), wds(nn), wdc(nn), wg(nn * nn), wtau(nn * nn), ww(nn);
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM05(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, nullptr,
-              par->data(), ws.data(), wc.data(), wds.data(), wdc.data(), wg.data(), wtau.data(),
-              ww.data(), nsw->data(), psw->data(), out.gama.data(), out.gpair.data(),
-              out.dgama.data(), out.dgpair.data());
-  };
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   return m;
 }

@@ -15,38 +15,23 @@ struct Coef {
 
 Model nrtl_energy(std::string name, int64_t n, const std::vector<Coef>& coef,
                   std::vector<State> states) {
-  auto par = std::make_shared<std::vector<double>>(static_cast<std::size_t>(8 * n * n), 0.0);
-  auto e = std::make_shared<std::vector<double>>(static_cast<std::size_t>(n * n), 0.0);
-  auto f = std::make_shared<std::vector<double>>(*e);
-  auto h = std::make_shared<std::vector<double>>(*e);
+  auto call = std::make_shared<corvane_test::Gmshll>(n);
   for (const Coef& c : coef) {
-    const auto o = static_cast<std::size_t>(8 * (c.m - 1) + 8 * n * (c.l - 1));
-    (*par)[o] = c.p1;
-    (*par)[o + 1] = c.p2;
-    (*par)[o + 2] = c.p3;
-    (*par)[o + 3] = c.p4;
+    call->p(1, c.m, c.l) = c.p1;
+    call->p(2, c.m, c.l) = c.p2;
+    call->p(3, c.m, c.l) = c.p3;
+    call->p(4, c.m, c.l) = c.p4;
     const auto q = static_cast<std::size_t>((c.m - 1) + n * (c.l - 1));
-    (*e)[q] = c.e;
-    (*f)[q] = c.f;
-    (*h)[q] = c.h;
+    call->e[q] = c.e;
+    call->f[q] = c.f;
+    call->h[q] = c.h;
   }
   Model m;
   m.name = std::move(name);
   m.n = n;
   m.setup = [n] { corvane_host_reset(n); };
-  m.eval = [par, e, f, h, n](double t, const std::vector<double>& x,
-                             const std::vector<int64_t>& idx, Result& out) {
-    const int64_t kcal = 3;
-    std::vector<double> work(static_cast<std::size_t>(4 * n));
-    out.gama.assign(static_cast<std::size_t>(n), 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(static_cast<std::size_t>(n * n), 0.0);
-    out.dgpair = out.gpair;
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GMSHLL(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), work.data(), &kcal,
-                nullptr, nullptr, out.gama.data(), out.gpair.data(), out.dgama.data(),
-                out.dgpair.data(), par->data(), e->data(), f->data(), h->data());
-  };
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   return m;
 }

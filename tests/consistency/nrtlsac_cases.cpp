@@ -25,19 +25,10 @@ Model gm05n(std::string name, std::vector<Segments> comps, std::vector<State> st
   md.setup = [n] { corvane_host_reset(n); };
   md.eval = [xyze, n, iopt2](double t, const std::vector<double>& x,
                              const std::vector<int64_t>& idx, Result& out) {
-    const int64_t kcal = 3;
-    const auto un = static_cast<std::size_t>(n);
-    out.gama.assign(un, 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(un * un, 0.0);
-    out.dgpair = out.gpair;
-    std::vector<double> rtot(un), lngpure(4 * un);
-    const std::array<int64_t, 2> iopt{0, iopt2};
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM05N(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, nullptr,
-               nullptr, out.gama.data(), out.gpair.data(), out.dgama.data(), out.dgpair.data(),
-               iopt.data(), xyze->data(), nullptr, nullptr, nullptr, rtot.data(),
-               lngpure.data());
+    corvane_test::Gm05n call(n);
+    call.xyze = *xyze;
+    call.iopt = {0, iopt2};
+    call_into(call, t, x, idx, out);
   };
   md.states = std::move(states);
   return md;

@@ -17,31 +17,21 @@ struct Terms {
 // `fixed`: GAMFIX by global component (empty: none fixed).
 Model redlich_kister(std::string name, int64_t n, const std::vector<Terms>& terms,
                      std::vector<State> states, std::vector<double> fixed = {}) {
-  auto par = std::make_shared<std::vector<double>>(static_cast<std::size_t>(10 * n * n), 0.0);
+  auto call = std::make_shared<corvane_test::Gm20>(n);
   for (const Terms& t : terms)
     for (std::size_t k = 0; k < t.p.size(); ++k) {
       const double sign = (k / 2) % 2 == 0 ? 1.0 : -1.0;  // A0, A2, A4 even; A1, A3 odd
-      (*par)[k + static_cast<std::size_t>(10 * (t.i - 1) + 10 * n * (t.j - 1))] = t.p[k];
-      (*par)[k + static_cast<std::size_t>(10 * (t.j - 1) + 10 * n * (t.i - 1))] = sign * t.p[k];
+      const auto e = static_cast<int64_t>(k) + 1;
+      call->p(e, t.i, t.j) = t.p[k];
+      call->p(e, t.j, t.i) = sign * t.p[k];
     }
   Model m;
   m.name = std::move(name);
   m.n = n;
   m.setup = [n] { corvane_host_reset(n); };
-  if (fixed.empty()) fixed.assign(static_cast<std::size_t>(n), CORVANE_HOST_DEFAULT_LARGE);
-  m.eval = [par, n, gamfix = std::move(fixed)](double t, const std::vector<double>& x,
-                                               const std::vector<int64_t>& idx, Result& out) {
-    const int64_t kcal = 3;
-    std::vector<double> work(static_cast<std::size_t>(5 * n * n));
-    out.gama.assign(static_cast<std::size_t>(n), 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(static_cast<std::size_t>(n * n), 0.0);
-    out.dgpair = out.gpair;
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM20(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), work.data(), &kcal,
-              nullptr, nullptr, out.gama.data(), out.gpair.data(), out.dgama.data(),
-              out.dgpair.data(), par->data(), gamfix.data());
-  };
+  if (!fixed.empty()) call->gamfix = std::move(fixed);
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   m.has_derivative = false;
   m.has_pairs = false;

@@ -51,19 +51,13 @@ Model unifac(std::string name, std::vector<std::vector<double>> comps, std::vect
     for (int k = 1; k <= test::kThreads; ++k)
       regions->push_back(corvane_host_work_alloc(size) - 1 - base);
   };
-  m.eval = [n, regions](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                        Result& out) {
-    const int64_t kcal = 3, nset = 1, iprint = 4;
-    const int64_t kwork = (*regions)[static_cast<std::size_t>(test::lane())];
-    int64_t kstat = 0;
-    out.gama.assign(static_cast<std::size_t>(n), 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(static_cast<std::size_t>(n * n), 0.0);
-    out.dgpair = out.gpair;
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM12R4(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kwork, &kcal,
-                &nset, &iprint, out.gama.data(), out.gpair.data(), out.dgama.data(),
-                out.dgpair.data(), &kstat);
+  m.eval = [regions](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                     Result& out) {
+    corvane_test::Gm12r4 call;
+    call.iprint = 4;
+    call.host_kwork = false;
+    call.kwork = (*regions)[static_cast<std::size_t>(test::lane())];
+    call_into(call, t, x, idx, out);
   };
   m.states = std::move(states);
   return m;

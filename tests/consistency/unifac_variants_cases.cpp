@@ -8,7 +8,7 @@
 #include "consistency/consistency.hpp"
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
-#include "unifac_variant_fixture.hpp"
+#include "support/unifac_variant_fixture.hpp"
 
 namespace corvane::consistency {
 namespace {
@@ -46,42 +46,32 @@ Model variant(std::string name, Form form, std::vector<std::vector<double>> comp
   };
   m.eval = [n, ar, form](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
                          Result& out) {
-    const int64_t kcal = 3, nset = 1, iprint = 4, kmodel = form == Form::vtpr ? 2 : 1;
-    int64_t kstat = 0, ng = 6;
-    std::vector<double> v(6 * 11), psi(36), dpsi(36);
-    double* w = v.data();
     // NaN until written: a call that returns without results fails every identity.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    out.gama.assign(static_cast<std::size_t>(n), nan);
-    out.dgama = out.gama;
-    out.gpair.assign(static_cast<std::size_t>(n * n), nan);
-    out.dgpair = out.gpair;
-    const std::vector<int64_t> pos = iota_idx(n);
-    const auto& a = *ar;
+    const auto run = [&](auto call) {
+      call.ar = *ar, call.ng = 6, call.iprint = 4;
+      call.set(t, x, idx, 3);
+      call.gama.assign(static_cast<std::size_t>(n), nan);
+      call.dgama = call.gama;
+      call.gpair.assign(static_cast<std::size_t>(n * n), nan);
+      call.dgpair = call.gpair;
+      call.call();
+      out.gama = std::move(call.gama), out.dgama = std::move(call.dgama);
+      out.gpair = std::move(call.gpair), out.dgpair = std::move(call.dgpair);
+    };
     switch (form) {
       case Form::dortmund:
-        CRVN_GM14G(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, &nset,
-                   &iprint, a.R, a.Q, a.r, a.rp, a.q, a.w, a.n, a.nu, a.lnr, a.lnrp, a.lnq,
-                   a.abc, a.checked, a.component_ids, w, w + 6, w + 12, w + 18, w + 24, w + 30,
-                   w + 36, dpsi.data(), psi.data(), w + 42, w + 48, w + 54, w + 60, &ng,
-                   out.gama.data(), out.gpair.data(), out.dgama.data(), out.dgpair.data(),
-                   &kstat);
+        run(corvane_test::Gm14g{});
         break;
       case Form::psrk:
-      case Form::vtpr:
-        CRVN_GM12PS(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), a.R, a.Q,
-                    a.r, a.q, a.w, a.n, a.nu, a.l, a.c, a.abc, a.checked, &ng,
-                    a.component_ids, w, w + 6, w + 12, w + 18, w + 24, w + 30, w + 36,
-                    dpsi.data(), psi.data(), w + 42, w + 48, w + 54, w + 60, &kcal, &nset,
-                    &iprint, &kmodel, out.gama.data(), out.gpair.data(), out.dgama.data(),
-                    out.dgpair.data(), &kstat);
+      case Form::vtpr: {
+        corvane_test::Gm12ps call;
+        call.kmodel = form == Form::vtpr ? 2 : 1;
+        run(std::move(call));
         break;
+      }
       case Form::lyngby:
-        CRVN_GM14L(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, a.R,
-                   a.Q, a.rp, a.w, a.n, a.nu, a.lnrp, a.abc, a.checked, a.component_ids, w,
-                   w + 6, w + 12, w + 18, w + 24, w + 30, w + 36, dpsi.data(), psi.data(),
-                   w + 42, w + 48, w + 54, w + 60, &nset, &iprint, &ng, out.gama.data(),
-                   out.gpair.data(), out.dgama.data(), out.dgpair.data(), &kstat);
+        run(corvane_test::Gm14l{});
         break;
     }
   };

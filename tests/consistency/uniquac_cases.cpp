@@ -23,25 +23,20 @@ Model uniquac(std::string name, std::vector<Component> comps, std::vector<Entry>
               std::vector<State> states) {
   const auto n = static_cast<int64_t>(comps.size());
   const auto nn = static_cast<std::size_t>(n);
-  struct Data {
-    std::vector<double> r, q, q1, l, c, uniq, tauone, pairsw;
-    std::vector<int64_t> ids;
-  };
-  auto d = std::make_shared<Data>();
-  for (const Component& c : comps) {
-    d->r.push_back(c.r), d->q.push_back(c.q), d->q1.push_back(c.q1);
-    d->l.push_back(model::uniquac_lterm(c.r, c.q));
-    d->c.push_back(model::uniquac_cterm(c.r, c.q, c.q1));
+  // Each call starts from a copy: CHKFLG 1 (check every component) and written back.
+  auto call = std::make_shared<corvane_test::Gm06>(n);
+  call->iprint = 4;
+  call->chkflg.assign(nn, 1.0);
+  for (std::size_t i = 0; i < nn; ++i) {
+    const Component& c = comps[i];
+    call->r[i] = c.r, call->q[i] = c.q, call->q1[i] = c.q1;
+    call->lterm[i] = model::uniquac_lterm(c.r, c.q);
+    call->cterm[i] = model::uniquac_cterm(c.r, c.q, c.q1);
   }
-  d->uniq.assign(7 * nn * nn, 0.0);
   for (const Entry& e : entries) {
-    const auto o = static_cast<std::size_t>(7 * (e.c1 - 1) + 7 * n * (e.c2 - 1));
-    d->uniq[o] = e.u1, d->uniq[o + 1] = e.u2, d->uniq[o + 2] = e.u3, d->uniq[o + 3] = e.u4;
-    d->uniq[o + 6] = e.u7;
+    call->p(1, e.c1, e.c2) = e.u1, call->p(2, e.c1, e.c2) = e.u2, call->p(3, e.c1, e.c2) = e.u3;
+    call->p(4, e.c1, e.c2) = e.u4, call->p(7, e.c1, e.c2) = e.u7;
   }
-  d->tauone.assign(nn, 0.0);
-  d->pairsw.assign(nn * nn, 1.0);
-  d->ids.assign(2 * nn, 0);
   Model m;
   m.name = std::move(name);
   m.n = n;
@@ -49,21 +44,8 @@ Model uniquac(std::string name, std::vector<Component> comps, std::vector<Entry>
     corvane_host_reset(n);
     corvane_host_set_print_echo(0);
   };
-  m.eval = [d, n, nn](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                      Result& out) {
-    const int64_t kcal = 3, nset = 1, iprint = 4;
-    out.gama.assign(nn, 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(nn * nn, 0.0);
-    out.dgpair = out.gpair;
-    std::vector<double> chk(nn, 1.0), wqx(nn), ws(nn), wds(nn), wt(nn), wtau(nn * nn);
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM06(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, &nset, &iprint,
-              d->r.data(), d->q.data(), d->q1.data(), d->l.data(), d->c.data(), d->uniq.data(),
-              chk.data(), d->ids.data(), wqx.data(), ws.data(), wds.data(), wt.data(), wtau.data(),
-              d->tauone.data(), d->pairsw.data(), out.gama.data(), out.gpair.data(),
-              out.dgama.data(), out.dgpair.data());
-  };
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   return m;
 }

@@ -16,29 +16,19 @@ struct Entry {
 
 Model vanlaar(std::string name, int64_t n, std::vector<Entry> entries, std::vector<State> states,
               bool gibbs_duhem) {
-  auto par = std::make_shared<std::vector<double>>(static_cast<std::size_t>(6 * n * n), 0.0);
+  auto call = std::make_shared<corvane_test::Gm04>(n);
   for (const Entry& e : entries) {
-    const auto o = static_cast<std::size_t>(6 * (e.i - 1) + 6 * n * (e.j - 1));
-    (*par)[o] = e.a0;
-    (*par)[o + 1] = e.a1;
-    (*par)[o + 2] = e.c0;
-    (*par)[o + 3] = e.c1;
+    call->p(1, e.i, e.j) = e.a0;
+    call->p(2, e.i, e.j) = e.a1;
+    call->p(3, e.i, e.j) = e.c0;
+    call->p(4, e.i, e.j) = e.c1;
   }
   Model m;
   m.name = std::move(name);
   m.n = n;
   m.setup = [n] { corvane_host_reset(n); };
-  m.eval = [par, n](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                    Result& out) {
-    const int64_t kcal = 3;
-    out.gama.assign(static_cast<std::size_t>(n), 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(static_cast<std::size_t>(n * n), 0.0);
-    out.dgpair = out.gpair;
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM04(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), par->data(), &kcal,
-              nullptr, out.gama.data(), out.gpair.data(), out.dgama.data(), out.dgpair.data());
-  };
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   m.gibbs_duhem = gibbs_duhem;
   // Not derived from one excess Gibbs energy: no symmetry and no Gibbs-Duhem relation for

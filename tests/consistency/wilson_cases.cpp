@@ -19,34 +19,18 @@ struct Entry {
 // `switched` lists the components whose Lambda row is all ones (WILSW = 1).
 Model wilson(std::string name, int64_t n, std::vector<Entry> entries, std::vector<State> states,
              const std::vector<int64_t>& switched = {}) {
-  auto par = std::make_shared<std::vector<double>>(static_cast<std::size_t>(7 * n * n), 0.0);
-  auto nt = std::make_shared<std::vector<double>>(static_cast<std::size_t>(n * n), 0.0);
-  auto sw = std::make_shared<std::vector<double>>(static_cast<std::size_t>(n), 0.0);
+  auto call = std::make_shared<corvane_test::Gm03>(n);
   for (const Entry& e : entries) {
-    for (int k = 0; k < 7; ++k)
-      (*par)[static_cast<std::size_t>(k + 7 * (e.i - 1) + 7 * n * (e.j - 1))] = e.p[k];
-    (*nt)[static_cast<std::size_t>((e.i - 1) + n * (e.j - 1))] = e.terms;
+    for (int k = 0; k < 7; ++k) call->p(k + 1, e.i, e.j) = e.p[k];
+    call->nt[static_cast<std::size_t>((e.i - 1) + n * (e.j - 1))] = e.terms;
   }
-  for (const int64_t c : switched) (*sw)[static_cast<std::size_t>(c - 1)] = 1.0;
+  for (const int64_t c : switched) call->sw[static_cast<std::size_t>(c - 1)] = 1.0;
   Model m;
   m.name = std::move(name);
   m.n = n;
   m.setup = [n] { corvane_host_reset(n); };
-  m.eval = [par, nt, sw, n](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                            Result& out) {
-    const int64_t kcal = 3;
-    const auto nn = static_cast<std::size_t>(n);
-    out.gama.assign(nn, 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(nn * nn, 0.0);
-    out.dgpair = out.gpair;
-    std::vector<double> ws(nn), wu(nn), wt(nn), wlnl(nn * nn), wlam(nn * nn), wdl(nn * nn);
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM03(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, nullptr,
-              par->data(), nt->data(), sw->data(), ws.data(), wu.data(), wt.data(), wlnl.data(),
-              wlam.data(), wdl.data(), out.gama.data(), out.gpair.data(), out.dgama.data(),
-              out.dgpair.data());
-  };
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   return m;
 }

@@ -18,10 +18,9 @@ struct Coef {
 
 Model wilson_volume(std::string name, int64_t n, const std::vector<Coef>& coef,
                     std::vector<State> states) {
-  auto par = std::make_shared<std::vector<double>>(static_cast<std::size_t>(7 * n * n), 0.0);
+  auto call = std::make_shared<corvane_test::Gm03vl>(n);
   for (const Coef& c : coef)
-    for (std::size_t k = 0; k < 5; ++k)
-      (*par)[k + static_cast<std::size_t>(7 * (c.i - 1) + 7 * n * (c.j - 1))] = c.p[k];
+    for (std::size_t k = 0; k < 5; ++k) call->p(static_cast<int64_t>(k) + 1, c.i, c.j) = c.p[k];
   Model m;
   m.name = std::move(name);
   m.n = n;
@@ -35,22 +34,8 @@ Model wilson_volume(std::string name, int64_t n, const std::vector<Coef>& coef,
       corvane_host_set_liquid_volume(c, d[0], d[1], d[2], d[3]);
     }
   };
-  m.eval = [par, n](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
-                    Result& out) {
-    const int64_t kcal = 3;
-    const auto s = static_cast<std::size_t>(n);
-    std::vector<double> vl(s), dvl(s), wdvr(s * s), wlam(s * s), ws(s), wu(s);
-    out.gama.assign(s, 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(s * s, 0.0);
-    out.dgpair = out.gpair;
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM03VL(&t, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, nullptr,
-                nullptr, par->data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, vl.data(), dvl.data(), wdvr.data(), wlam.data(), ws.data(), wu.data(),
-                out.gama.data(), out.gpair.data(), out.dgama.data(), out.dgpair.data(), nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr);
-  };
+  m.eval = [call](double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
+                  Result& out) { call_into(*call, t, x, idx, out); };
   m.states = std::move(states);
   return m;
 }

@@ -49,7 +49,7 @@ class LleTest(unittest.TestCase):
         self.assertTrue(m.stability(300.0, [0.05, 0.95]).stable)
 
     def test_ternary_against_an_independent_solution(self):
-        # The first tie line of tests/test_lle.cpp (numpy/scipy solution of the same NRTL model).
+        # The first tie line of tests/model/test_lle.cpp (numpy/scipy solution of the same NRTL model).
         m = corvane.Model.from_file(os.path.join(EXAMPLES, "lle_water_butanol_cyclohexane_nrtl.json"))
         p = m.lle(298.15, [0.702, 0.273, 0.025])
         np.testing.assert_allclose(p[1].x, [0.417658939533, 0.53198301776, 0.050358042708], atol=1e-9)
@@ -152,7 +152,7 @@ class TwoLiquidVleTest(unittest.TestCase):
 
     def test_ternary_heterogeneous_azeotrope(self):
         # A ternary symmetric in a and b: the vapour on the tie line of its two liquids keeps
-        # y_a = y_b and the liquids' x_c (tests/test_vle_two_liquids.cpp derives the point).
+        # y_a = y_b and the liquids' x_c (tests/model/test_vle_two_liquids.cpp derives the point).
         s = corvane.VleSystem.from_file(os.path.join(EXAMPLES, "vle_symmetric_ternary_heterogeneous.json"))
         ternary = [a for a in s.azeotropes(T=350.0) if min(a.x) > 0]
         self.assertEqual(len(ternary), 1)

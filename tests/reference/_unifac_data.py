@@ -1,6 +1,6 @@
 """The group data of the UNIFAC tests: subgroups CH3, CH2, OH, H2O, ACH, ACCH3 (main groups
 CH2, OH, H2O, ACH, ACCH2) and ethanol, water, toluene. ORIGINAL: Hansen et al. (1991), as in
-tests/test_unifac.cpp; MODIFIED: the Dortmund R, Q, a, b, c of tests/unifac_variant_fixture.hpp
+tests/unifac/test_unifac.cpp; MODIFIED: the Dortmund R, Q, a, b, c of tests/support/unifac_variant_fixture.hpp
 (used there for every argument-array form)."""
 import numpy as np
 

@@ -1,10 +1,10 @@
 """COSMO-SAC segment exchange energies W and dW/dT (CRVN_CSACEX and its ion twins) in
 30-digit decimal arithmetic, from their equations: the expected values of
-tests/test_cosmosac.cpp (VariantsAgainstIndependentValues, IonTwinsDifferOnlyInTheDefaultRow)."""
+tests/cosmosac/test_cosmosac.cpp (VariantsAgainstIndependentValues, IonTwinsDifferOnlyInTheDefaultRow)."""
 from decimal import Decimal as D, getcontext
 
 getcontext().prec = 30
-TEST_FILE = "test_cosmosac.cpp"
+TEST_FILE = "cosmosac/test_cosmosac.cpp"
 CUT = D("0.0084")
 
 

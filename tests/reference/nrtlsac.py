@@ -1,10 +1,10 @@
 """NRTL-SAC (CRVN_GM05N) from the textbook equations (tests/reference/_nrtlsac.py), with the
-segment numbers of Chen and Song (2004): the expected values of tests/test_nrtlsac.cpp."""
+segment numbers of Chen and Song (2004): the expected values of tests/nrtlsac/test_nrtlsac.cpp."""
 import numpy as np
 
 import _nrtlsac as S
 
-TEST_FILE = "test_nrtlsac.cpp"
+TEST_FILE = "nrtlsac/test_nrtlsac.cpp"
 
 METHANOL = [0.088, 0.149, 0.027, 0.562]
 ACETONE = [0.131, 0.109, 0.513, 0.0]

@@ -2,12 +2,12 @@
 (tests/reference/_enrtlsac.py): methanol, water, a 1:1 salt (and n-hexane as a solute), the
 ions referred to the solvent, to the ions alone and to water; and the aqueous variants
 (CRVN_GM05E1, CRVN_GM05E2) with their long-range and Born terms from the segment
-properties. The expected values of tests/test_nrtlsac_electrolyte.cpp."""
+properties. The expected values of tests/nrtlsac/test_nrtlsac_electrolyte.cpp."""
 import numpy as np
 
 import _enrtlsac as E
 
-TEST_FILE = "test_nrtlsac_electrolyte.cpp"
+TEST_FILE = "nrtlsac/test_nrtlsac_electrolyte.cpp"
 
 METHANOL = [0.088, 0.149, 0.027, 0.562, 0.0]
 WATER = [0.0, 0.0, 0.0, 1.0, 0.0]

@@ -1,8 +1,8 @@
 """The electrolyte NRTL segment equations (tests/reference/_enrtlsac.py) at one set of
-segment fractions: the expected values of tests/test_nrtlsac_segment.cpp."""
+segment fractions: the expected values of tests/nrtlsac/test_nrtlsac_segment.cpp."""
 import _enrtlsac as E
 
-TEST_FILE = "test_nrtlsac_segment.cpp"
+TEST_FILE = "nrtlsac/test_nrtlsac_segment.cpp"
 
 
 def cases():

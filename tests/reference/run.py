@@ -1,5 +1,5 @@
 """Runs every reference script of this folder and checks that each value it computes is
-written in its test file (TEST_FILE, under tests/) as a literal within the script's stated
+written in its test file (TEST_FILE, a path relative to tests/) as a literal within the script's stated
 tolerance: the expected numbers of those tests can be regenerated, and a script or a test
 that drifts from the other is caught. Each script also runs alone and prints its values.
 Usage: python3 run.py [SCRIPT ...]   (the system python3 with numpy)"""

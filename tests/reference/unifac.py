@@ -1,8 +1,8 @@
 """UNIFAC, original form, from the textbook equations (tests/reference/_unifac.py): ethanol +
-water + toluene at 330 K, the expected values of tests/test_unifac.cpp."""
+water + toluene at 330 K, the expected values of tests/unifac/test_unifac.cpp."""
 import _unifac_data as D
 
-TEST_FILE = "test_unifac.cpp"
+TEST_FILE = "unifac/test_unifac.cpp"
 
 
 def cases():

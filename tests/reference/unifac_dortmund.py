@@ -1,8 +1,8 @@
 """UNIFAC, dortmund form, from the textbook equations (tests/reference/_unifac.py): ethanol +
-water + toluene at 330 K, the expected values of tests/test_unifac_dortmund.cpp."""
+water + toluene at 330 K, the expected values of tests/unifac/test_unifac_dortmund.cpp."""
 import _unifac_data as D
 
-TEST_FILE = "test_unifac_dortmund.cpp"
+TEST_FILE = "unifac/test_unifac_dortmund.cpp"
 
 
 def cases():

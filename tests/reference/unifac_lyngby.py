@@ -1,9 +1,9 @@
 """UNIFAC, Lyngby form (r' = r^(2/3) without the surface term; psi from a, b, c about
 T0 = 298.15 K), from the textbook equations (tests/reference/_unifac.py), the fixture's
-a, b, c taken as Lyngby coefficients: the expected values of tests/test_unifac_lyngby.cpp."""
+a, b, c taken as Lyngby coefficients: the expected values of tests/unifac/test_unifac_lyngby.cpp."""
 import _unifac_data as D
 
-TEST_FILE = "test_unifac_lyngby.cpp"
+TEST_FILE = "unifac/test_unifac_lyngby.cpp"
 
 
 def cases():

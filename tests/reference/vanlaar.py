@@ -1,9 +1,9 @@
 """Van Laar (CRVN_GM04), averaged multicomponent form with the third-order correction and
 the opposite-sign term, evaluated from its equations with numpy: the expected values of
-tests/test_vanlaar.cpp (MulticomponentWithCorrectionAndSignTerm)."""
+tests/binary/test_vanlaar.cpp (MulticomponentWithCorrectionAndSignTerm)."""
 import numpy as np
 
-TEST_FILE = "test_vanlaar.cpp"
+TEST_FILE = "binary/test_vanlaar.cpp"
 
 
 def ln_gamma(T, x, a0, a1, c0, c1):
