@@ -11,15 +11,11 @@
 #include "corvane/model.hpp"
 
 #include "c_handle.hpp"
+#include "c_text.hpp"
 
 namespace {
 
-void set_error(char* err, size_t errlen, const std::string& text) {
-  if (err == nullptr || errlen == 0) return;
-  const size_t n = std::min(errlen - 1, text.size());
-  std::memcpy(err, text.data(), n);
-  err[n] = '\0';
-}
+using corvane::capi::set_text;
 
 void clear_error(char* err, size_t errlen) {
   if (err != nullptr && errlen > 0) err[0] = '\0';
@@ -46,9 +42,9 @@ corvane_model* make(F&& f, char* err, size_t errlen) {
   try {
     return new corvane_model{f()};
   } catch (const std::exception& e) {
-    set_error(err, errlen, e.what());
+    set_text(err, errlen, e.what());
   } catch (...) {
-    set_error(err, errlen, "unknown failure");
+    set_text(err, errlen, "unknown failure");
   }
   return nullptr;
 }
@@ -78,7 +74,7 @@ const char* corvane_model_registry_name(int64_t i) {
 
 corvane_model* corvane_model_from_json(const char* json_text, char* err, size_t errlen) {
   if (json_text == nullptr) {
-    set_error(err, errlen, "no JSON text (NULL)");
+    set_text(err, errlen, "no JSON text (NULL)");
     return nullptr;
   }
   return make([&] { return corvane::Model::from_json(json_text); }, err, errlen);
@@ -86,7 +82,7 @@ corvane_model* corvane_model_from_json(const char* json_text, char* err, size_t 
 
 corvane_model* corvane_model_from_file(const char* path, char* err, size_t errlen) {
   if (path == nullptr) {
-    set_error(err, errlen, "no file name (NULL)");
+    set_text(err, errlen, "no file name (NULL)");
     return nullptr;
   }
   return make([&] { return corvane::Model::from_file(path); }, err, errlen);
@@ -121,7 +117,7 @@ int corvane_model_evaluate_dn(const corvane_model* model, double t, const double
   clear_error(err, errlen);
   if (available != nullptr) *available = 0;
   if (model == nullptr || x == nullptr) {
-    set_error(err, errlen, model == nullptr ? "no model (NULL)" : "no mole fractions (NULL)");
+    set_text(err, errlen, model == nullptr ? "no model (NULL)" : "no mole fractions (NULL)");
     return CORVANE_MODEL_BAD_INPUT;
   }
   const std::size_t n = model->model.size();
@@ -165,17 +161,17 @@ int corvane_model_evaluate_dn(const corvane_model* model, double t, const double
     return CORVANE_MODEL_OK;
   } catch (const corvane::ModelError& e) {
     blank();
-    set_error(err, errlen, joined(e));
+    set_text(err, errlen, joined(e));
     return status_of(e);
   } catch (const std::bad_alloc&) {
     blank();
-    set_error(err, errlen, "out of memory");
+    set_text(err, errlen, "out of memory");
   } catch (const std::exception& e) {
     blank();
-    set_error(err, errlen, e.what());
+    set_text(err, errlen, e.what());
   } catch (...) {
     blank();
-    set_error(err, errlen, "unknown failure");
+    set_text(err, errlen, "unknown failure");
   }
   return CORVANE_MODEL_BAD_INPUT;
 }
@@ -187,7 +183,7 @@ int corvane_model_evaluate_many(const corvane_model* model, int64_t count, const
   const auto refuse = [&](const std::string& why) {
     if (status != nullptr && count > 0)
       std::fill(status, status + count, CORVANE_MODEL_BAD_INPUT);
-    set_error(err, errlen, why);
+    set_text(err, errlen, why);
     return CORVANE_MODEL_BAD_INPUT;
   };
   if (count < 0) return refuse("count must not be negative (got " + std::to_string(count) + ")");
@@ -220,7 +216,7 @@ int corvane_model_evaluate_many(const corvane_model* model, int64_t count, const
     const std::size_t k = b.first_failure();
     if (k == m) return CORVANE_MODEL_OK;
     std::string why = b.error[k];
-    set_error(err, errlen, "state " + std::to_string(k) + ": " + why);
+    set_text(err, errlen, "state " + std::to_string(k) + ": " + why);
     return b.status[k];
   } catch (const corvane::ModelError& e) {
     return refuse(joined(e));
@@ -237,7 +233,7 @@ int corvane_model_excess(const corvane_model* model, double t, const double* x, 
                          char* err, size_t errlen) {
   clear_error(err, errlen);
   if (model == nullptr || x == nullptr || out == nullptr) {
-    set_error(err, errlen, "no model, mole fractions or output (NULL)");
+    set_text(err, errlen, "no model, mole fractions or output (NULL)");
     return CORVANE_MODEL_BAD_INPUT;
   }
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -250,12 +246,12 @@ int corvane_model_excess(const corvane_model* model, double t, const double* x, 
     out[3] = e.se.value_or(nan);
     return CORVANE_MODEL_OK;
   } catch (const corvane::ModelError& e) {
-    set_error(err, errlen, joined(e));
+    set_text(err, errlen, joined(e));
     return status_of(e);
   } catch (const std::exception& e) {
-    set_error(err, errlen, e.what());
+    set_text(err, errlen, e.what());
   } catch (...) {
-    set_error(err, errlen, "unknown failure");
+    set_text(err, errlen, "unknown failure");
   }
   return CORVANE_MODEL_BAD_INPUT;
 }

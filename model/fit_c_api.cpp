@@ -10,6 +10,7 @@
 
 #include "corvane/fit.h"
 #include "corvane/fit.hpp"
+#include "c_text.hpp"
 
 struct corvane_fit {
   corvane::FitProblem problem;
@@ -23,12 +24,7 @@ struct corvane_fit_result {
 
 namespace {
 
-void set_text(char* err, size_t errlen, const std::string& text) {
-  if (err == nullptr || errlen == 0) return;
-  const size_t n = std::min(errlen - 1, text.size());
-  std::memcpy(err, text.data(), n);
-  err[n] = '\0';
-}
+using corvane::capi::set_text;
 
 // Runs f with every failure turned into a status and a text.
 template <class F>

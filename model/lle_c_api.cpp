@@ -11,17 +11,13 @@
 #include "corvane/lle.hpp"
 
 #include "c_handle.hpp"
+#include "c_text.hpp"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-void set_text(char* err, size_t errlen, const std::string& text) {
-  if (err == nullptr || errlen == 0) return;
-  const size_t n = std::min(errlen - 1, text.size());
-  std::memcpy(err, text.data(), n);
-  err[n] = '\0';
-}
+using corvane::capi::set_text;
 
 int status_of(const corvane::ModelError& e) {
   if (dynamic_cast<const corvane::VleNoSolution*>(&e) != nullptr) return CORVANE_LLE_NO_SOLUTION;

@@ -9,6 +9,7 @@
 
 #include "corvane/screen.h"
 #include "corvane/screen.hpp"
+#include "c_text.hpp"
 
 struct corvane_screen {
   mutable std::mutex lock;  // guards `screen` against set_compositions on another thread
@@ -24,12 +25,7 @@ struct corvane_screen_table {
 
 namespace {
 
-void set_text(char* err, size_t errlen, const std::string& text) {
-  if (err == nullptr || errlen == 0) return;
-  const size_t n = std::min(errlen - 1, text.size());
-  std::memcpy(err, text.data(), n);
-  err[n] = '\0';
-}
+using corvane::capi::set_text;
 
 template <class F>
 int guarded(char* err, size_t errlen, F&& f) {

@@ -6,15 +6,11 @@
 
 #include "corvane/sigma_profile.h"
 #include "corvane/sigma_profile.hpp"
+#include "c_text.hpp"
 
 namespace {
 
-void set_error(char* err, size_t errlen, const std::string& text) {
-  if (err == nullptr || errlen == 0) return;
-  const size_t n = std::min(errlen - 1, text.size());
-  std::memcpy(err, text.data(), n);
-  err[n] = '\0';
-}
+using corvane::capi::set_text;
 
 }  // namespace
 
@@ -22,9 +18,9 @@ extern "C" {
 
 int corvane_sigma_profile_read(const char* path, double* volume, double* area, double* total,
                                double* parts, char* err, size_t errlen) {
-  set_error(err, errlen, "");
+  set_text(err, errlen, "");
   if (path == nullptr || volume == nullptr || area == nullptr || total == nullptr) {
-    set_error(err, errlen, "a required argument is NULL");
+    set_text(err, errlen, "a required argument is NULL");
     return 0;
   }
   try {
@@ -39,33 +35,33 @@ int corvane_sigma_profile_read(const char* path, double* volume, double* area, d
     }
     return p.parts.empty() ? 1 : 3;
   } catch (const std::exception& e) {
-    set_error(err, errlen, e.what());
+    set_text(err, errlen, e.what());
   } catch (...) {
-    set_error(err, errlen, "unknown failure");
+    set_text(err, errlen, "unknown failure");
   }
   return 0;
 }
 
 int corvane_sigma_profile_find(const char* folder, const char* name, char* path, size_t pathlen,
                                char* err, size_t errlen) {
-  set_error(err, errlen, "");
+  set_text(err, errlen, "");
   if (folder == nullptr || name == nullptr || path == nullptr) {
-    set_error(err, errlen, "a required argument is NULL");
+    set_text(err, errlen, "a required argument is NULL");
     return 0;
   }
   try {
     const std::string found = corvane::find_sigma_profile(folder, name);
     if (found.size() + 1 > pathlen) {
-      set_error(err, errlen, "the path " + found + " does not fit in " + std::to_string(pathlen) +
+      set_text(err, errlen, "the path " + found + " does not fit in " + std::to_string(pathlen) +
                                  " bytes");
       return 0;
     }
     std::memcpy(path, found.c_str(), found.size() + 1);
     return 1;
   } catch (const std::exception& e) {
-    set_error(err, errlen, e.what());
+    set_text(err, errlen, e.what());
   } catch (...) {
-    set_error(err, errlen, "unknown failure");
+    set_text(err, errlen, "unknown failure");
   }
   return 0;
 }

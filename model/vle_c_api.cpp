@@ -12,6 +12,7 @@
 #include "corvane/vle.hpp"
 
 #include "c_handle.hpp"
+#include "c_text.hpp"
 
 struct corvane_vle {
   corvane::VleSystem system;
@@ -28,12 +29,7 @@ static_assert(static_cast<int>(corvane::Flash::Phase::liquid) == CORVANE_VLE_LIQ
 
 namespace {
 
-void set_text(char* err, size_t errlen, const std::string& text) {
-  if (err == nullptr || errlen == 0) return;
-  const size_t n = std::min(errlen - 1, text.size());
-  std::memcpy(err, text.data(), n);
-  err[n] = '\0';
-}
+using corvane::capi::set_text;
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;
