@@ -14,19 +14,7 @@
 namespace corvane::cli {
 namespace {
 
-nlohmann::json component_json(const BundledComponent& c) {
-  nlohmann::json j = {{"name", c.name}, {"aliases", c.aliases}, {"CAS", c.cas}, {"form", c.form}};
-  j["A"] = c.a, j["B"] = c.b, j["C"] = c.c;
-  if (c.form == "antoine") {
-    j["P_unit"] = "bar", j["T_unit"] = "C";
-    j["T_range"] = {c.t_min - 273.15, c.t_max - 273.15};
-  } else {
-    j["D"] = c.d, j["E"] = c.e;
-    j["T_range"] = {c.t_min, c.t_max};
-  }
-  j["source"] = c.source, j["T_boil"] = c.t_boil, j["T_boil_source"] = c.t_boil_source;
-  return j;
-}
+nlohmann::json component_json(const BundledComponent& c) { return nlohmann::json::parse(c.json()); }
 
 std::string shown(double v) {
   std::ostringstream o;

@@ -1,6 +1,8 @@
 // The bundled component data: parsed once from the embedded data/components table.
 #include "corvane/components.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -106,6 +108,22 @@ const BundledComponent* find_component(std::string_view name) {
       if (folded(a) == key) return &c;
   }
   return nullptr;
+}
+
+
+std::string BundledComponent::json() const {
+  nlohmann::json j = {{"name", name}, {"aliases", aliases}, {"CAS", cas}, {"form", form}};
+  j["A"] = a, j["B"] = b, j["C"] = c;
+  if (form == "antoine") {
+    // A "vapour_pressure" entry gives its range in its own temperature unit.
+    j["P_unit"] = "bar", j["T_unit"] = "C";
+    j["T_range"] = {t_min - 273.15, t_max - 273.15};
+  } else {
+    j["D"] = d, j["E"] = e;
+    j["T_range"] = {t_min, t_max};
+  }
+  j["source"] = source, j["T_boil"] = t_boil, j["T_boil_source"] = t_boil_source;
+  return j.dump();
 }
 
 }  // namespace corvane

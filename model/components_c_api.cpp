@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "corvane/components.h"
 #include "corvane/components.hpp"
 
@@ -16,18 +14,7 @@ const std::vector<std::string>& texts() {
   static const std::vector<std::string> all = [] {
     std::vector<std::string> out;
     for (const auto& c : corvane::bundled_components()) {
-      nlohmann::json j = {{"name", c.name}, {"aliases", c.aliases}, {"CAS", c.cas}, {"form", c.form}};
-      j["A"] = c.a, j["B"] = c.b, j["C"] = c.c;
-      if (c.form == "antoine") {
-        // A "vapour_pressure" entry gives its range in its own temperature unit.
-        j["P_unit"] = "bar", j["T_unit"] = "C";
-        j["T_range"] = {c.t_min - 273.15, c.t_max - 273.15};
-      } else {
-        j["D"] = c.d, j["E"] = c.e;
-        j["T_range"] = {c.t_min, c.t_max};
-      }
-      j["source"] = c.source, j["T_boil"] = c.t_boil, j["T_boil_source"] = c.t_boil_source;
-      out.push_back(j.dump());
+      out.push_back(c.json());
     }
     return out;
   }();

@@ -32,6 +32,9 @@ struct BundledComponent {
   std::string t_boil_source;
 
   [[nodiscard]] VapourPressure vapour_pressure() const;
+  // The component as a JSON object (text): its names, the correlation with its units and
+  // range as a "vapour_pressure" entry of a case takes them, the sources and T_boil.
+  [[nodiscard]] std::string json() const;
 };
 
 // Every bundled component, in the order of the data file.
