@@ -7,12 +7,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
 #include "support/calls.hpp"
+#include "support/calls_cosmosac.hpp"
 
 namespace corvane::fuzz {
 namespace {
@@ -369,13 +371,14 @@ void unifac_form(Input& in) {
 template <int kTwin>
 void csacex(Input& in) {
   host(in);
-  const double sm = in.real(-0.03, 0.03), sn = in.real(-0.03, 0.03), t = in.real(150.0, 700.0);
-  const int64_t icsac = in.integer(-1, 4);
-  double w = 0.0, dw = 0.0;
-  int64_t st = -1;
-  if constexpr (kTwin == 0) CRVN_CSACEX(&sm, &sn, &w, &dw, &t, &st, &icsac);
-  if constexpr (kTwin == 1) CRVN_CSACEX1(&sm, &sn, &w, &dw, &t, &st, &icsac);
-  if constexpr (kTwin == 2) CRVN_CSACEX2(&sm, &sn, &w, &dw, &t, &st, &icsac);
+  corvane_test::Csacex call;
+  call.fn = kTwin == 0 ? &CRVN_CSACEX : kTwin == 1 ? &CRVN_CSACEX1 : &CRVN_CSACEX2;
+  call.sm = in.real(-0.03, 0.03);
+  call.sn = in.real(-0.03, 0.03);
+  call.t = in.real(150.0, 700.0);
+  call.icsac = in.integer(-1, 4);
+  call.istat = -1;
+  call.call();
 }
 
 std::vector<double> sigma_grid() {
@@ -386,15 +389,18 @@ std::vector<double> sigma_grid() {
 
 void sgamma(Input& in) {
   host(in);
-  const int64_t is = in.integer(-1, 52), ie = in.integer(-1, 52), lderiv = in.integer(0, 3),
-                maxit = in.integer(0, 300), icsac = in.integer(1, 3);
-  const double t = in.real(150.0, 700.0), tol = in.flag() ? 1e-10 : in.real(0.0, 1e-3);
-  const auto sigma = sigma_grid();
-  const auto psig = in.reals(51, 0.0, 10.0);
-  std::vector<double> lng(51), dlng(51);
-  int64_t ierr = -1;
-  CRVN_SGAMMA(&is, &ie, &t, sigma.data(), psig.data(), &lderiv, lng.data(), dlng.data(), &tol,
-              &maxit, &ierr, &icsac);
+  corvane_test::Sgamma call;
+  call.istart = in.integer(-1, 52);
+  call.iend = in.integer(-1, 52);
+  call.lderiv = in.integer(0, 3);
+  call.maxit = in.integer(0, 300);
+  call.icsac = in.integer(1, 3);
+  call.t = in.real(150.0, 700.0);
+  call.tol = in.flag() ? 1e-10 : in.real(0.0, 1e-3);
+  call.sigma = sigma_grid();
+  call.psig = in.reals(51, 0.0, 10.0);
+  call.ierr = -1;
+  call.call();
 }
 
 template <bool kCheck>
@@ -407,19 +413,18 @@ void cosmosac(Input& in) {
   auto sgprf = in.reals(static_cast<std::size_t>(std::max<int64_t>(ldsg, 60)) * c, 0.0, 8.0,
                         kCheck ? marker : 0.0);
   const auto vol = in.reals(c, kCheck ? -10.0 : 10.0, 300.0, kCheck ? marker : 0.0);
-  std::vector<double> area(f.un()), v(f.un());
-  int64_t ierr = -1;
-  const int64_t icsac = in.integer(1, 3);
+  std::conditional_t<kCheck, corvane_test::Csmosg, corvane_test::Gmcsac> call;
+  call.t = f.t, call.x = f.x, call.n = f.n, call.idx = f.idx, call.kcal = f.kcal;
+  call.gama = f.gama, call.dgama = f.dgama;
+  call.csacvl = vol, call.sgprf = std::move(sgprf);
+  call.ierr = -1;
+  call.icsac = in.integer(1, 3);
   if constexpr (kCheck) {
-    const int64_t nset = 1, iprint = in.integer(0, 8);
-    const auto id = ids(c);
-    CRVN_CSMOSG(&f.t, f.x.data(), &f.n, f.idx.data(), &f.kcal, &icsac, vol.data(), sgprf.data(),
-                nullptr, &ldsg, &nsg, area.data(), v.data(), &nset, id.data(), &iprint,
-                f.gama.data(), f.dgama.data(), &ierr);
-  } else {
-    CRVN_GMCSAC(&f.t, f.x.data(), &f.n, f.idx.data(), &f.kcal, &icsac, vol.data(), sgprf.data(),
-                nullptr, f.gama.data(), f.dgama.data(), &ierr, area.data(), v.data());
+    call.ldsg = ldsg, call.nsg = nsg, call.nset = 1;
+    call.iprint = in.integer(0, 8);
+    call.ids = ids(c);
   }
+  call.call();
 }
 
 // Profile rows of 12 reals per component, filled up to a layout of 51, 61, 71 or 81 points
@@ -517,16 +522,20 @@ void chkions(Input& in) {
 
 void sgamm1(Input& in) {
   host(in);
-  const int64_t is = in.integer(-1, 103), ie = in.integer(-1, 103), lderiv = in.integer(0, 3),
-                maxit = in.integer(0, 300), icsac = in.integer(1, 3);
-  const double t = in.real(150.0, 700.0), tol = in.flag() ? 1e-10 : in.real(0.0, 1e-3);
-  std::vector<double> sigma(102);
-  for (std::size_t k = 0; k < 102; ++k) sigma[k] = (static_cast<double>(k % 51) - 25.0) / 1000.0;
-  const auto psig = in.reals(102, 0.0, 10.0);
-  std::vector<double> lng(102), dlng(102);
-  int64_t ierr = -1;
-  CRVN_SGAMM1(&is, &ie, &t, sigma.data(), psig.data(), &lderiv, lng.data(), dlng.data(), &tol,
-              &maxit, &ierr, &icsac);
+  corvane_test::Sgamm1 call;
+  call.istart = in.integer(-1, 103);
+  call.iend = in.integer(-1, 103);
+  call.lderiv = in.integer(0, 3);
+  call.maxit = in.integer(0, 300);
+  call.icsac = in.integer(1, 3);
+  call.t = in.real(150.0, 700.0);
+  call.tol = in.flag() ? 1e-10 : in.real(0.0, 1e-3);
+  call.sigma.resize(102);
+  for (std::size_t k = 0; k < 102; ++k)
+    call.sigma[k] = (static_cast<double>(k % 51) - 25.0) / 1000.0;
+  call.psig = in.reals(102, 0.0, 10.0);
+  call.ierr = -1;
+  call.call();
 }
 
 void cgmpdh(Input& in) {
