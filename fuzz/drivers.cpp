@@ -15,6 +15,7 @@
 #include "corvane/reference_host.h"
 #include "support/calls.hpp"
 #include "support/calls_cosmosac.hpp"
+#include "support/calls_nrtlsac.hpp"
 
 namespace corvane::fuzz {
 namespace {
@@ -102,11 +103,6 @@ struct Frame : corvane_test::Frame {
     static_cast<corvane_test::Frame&>(c) = *this;
   }
 };
-
-#define CRVN_FRAME_OF(f)                                                               \
-  &(f).t, (f).x.data(), &(f).n, &(f).nrow, &(f).ncol, (f).idx.data(), (f).irow.data(), \
-      (f).icol.data()
-#define CRVN_OUT_OF(f) (f).gama.data(), (f).gpair.data(), (f).dgama.data(), (f).dgpair.data()
 
 std::vector<int64_t> ids(std::size_t count) {
   std::vector<int64_t> v(2 * count);
@@ -609,17 +605,21 @@ void gm05en(Input& in) {
   const int64_t ncc = host(in, 5);
   const auto charge = electrolyte_host(in, ncc);
   Frame f(in, ncc, 5);
-  const auto xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
-  const int64_t iopt[5] = {in.integer(0, 2), in.integer(0, 1), in.integer(0, 1), 0, 0};
-  std::vector<int64_t> ionref(f.uncc());
-  for (int64_t& v : ionref) v = in.integer(0, 1);
-  const int64_t ielec = in.integer(0, 1);
-  const auto m = static_cast<int64_t>(f.un());
-  std::vector<double> work(sz((2 * m + 12) * m)), rtot(f.un()), lngpure(5 * f.un());
-  const void* z = nullptr;
-  CRVN_GM05EN(CRVN_FRAME_OF(f), &f.kcal, z, z, CRVN_OUT_OF(f), iopt, xyze.data(), work.data(), z,
-              &m, rtot.data(), lngpure.data(), charge.data(), z, z, z, z, z, z, z, z, z, z, z, z,
-              z, z, z, ionref.data(), z, z, &ielec, z);
+  corvane_test::Gm05en call;
+  f.into(call);
+  call.charge = charge;
+  call.xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
+  call.iopt[0] = in.integer(0, 2);
+  call.iopt[1] = in.integer(0, 1);
+  call.iopt[2] = in.integer(0, 1);
+  call.ionref.resize(f.uncc());
+  for (int64_t& v : call.ionref) v = in.integer(0, 1);
+  call.ielec = in.integer(0, 1);
+  call.mwork = static_cast<int64_t>(f.un());
+  call.work.assign(sz((2 * call.mwork + 12) * call.mwork), 0.0);
+  call.rtot.assign(f.un(), 0.0);
+  call.lngpure.assign(5 * f.un(), 0.0);
+  call.call();
 }
 
 template <int Variant>
@@ -627,20 +627,24 @@ void gm05e(Input& in) {
   const int64_t ncc = host(in, 5);
   const auto charge = electrolyte_host(in, ncc);
   Frame f(in, ncc, 5);
-  const auto xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
-  const int64_t iopt[5] = {in.integer(0, 2), in.integer(0, 11), in.integer(0, 2), 0, 0};
-  std::vector<int64_t> isolute(f.uncc());
-  for (int64_t& v : isolute) v = in.integer(0, 1);
-  const int64_t ielec = in.integer(0, 1), iprint = in.integer(0, 8);
-  const auto m = static_cast<int64_t>(f.un());
-  std::vector<double> work(sz(10 * m)), rtot(f.un()), gamap(f.un()), gamam(f.un());
-  std::vector<double> gpairp(f.gpair.size()), gpairm(f.gpair.size());
-  const void* z = nullptr;
-  auto* routine = Variant == 1 ? CRVN_GM05E1 : CRVN_GM05E2;
-  routine(&f.t, z, f.x.data(), &f.n, &f.nrow, &f.ncol, f.idx.data(), f.irow.data(),
-          f.icol.data(), &f.kcal, z, &iprint, CRVN_OUT_OF(f), iopt, xyze.data(), work.data(), z,
-          &m, rtot.data(), charge.data(), &ielec, isolute.data(), gamap.data(), gamam.data(),
-          gpairp.data(), gpairm.data(), z, z, z, z, z, z, z, z, z, z, z, z, z, z);
+  corvane_test::Gm05e call;
+  call.fn = Variant == 1 ? CRVN_GM05E1 : CRVN_GM05E2;
+  f.into(call);
+  call.charge = charge;
+  call.xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
+  call.iopt[0] = in.integer(0, 2);
+  call.iopt[1] = in.integer(0, 11);
+  call.iopt[2] = in.integer(0, 2);
+  call.isolute.resize(f.uncc());
+  for (int64_t& v : call.isolute) v = in.integer(0, 1);
+  call.ielec = in.integer(0, 1);
+  call.iprint = in.integer(0, 8);
+  call.mwork = static_cast<int64_t>(f.un());
+  call.work.assign(sz(10 * call.mwork), 0.0);
+  for (auto* v : {&call.rtot, &call.gamap, &call.gamam}) v->assign(f.un(), 0.0);
+  call.gpairp.assign(f.gpair.size(), 0.0);
+  call.gpairm = call.gpairp;
+  call.call();
 }
 
 void gm05ck(Input& in) {
@@ -648,15 +652,17 @@ void gm05ck(Input& in) {
   corvane_host_set_component_ids(nullptr, ncc);
   if (in.flag()) corvane_host_set_word('I', 30, 100);
   Frame f(in, ncc);
-  const int64_t ncx = in.integer(0, ncc), lb = in.integer(0, 1);
-  const auto xyze = in.reals(5 * sz(ncx) + 1, 0.0, 1.0);
-  auto charge = in.reals(f.uncc(), -2.0, 2.0);
-  for (double& z : charge) z = std::round(z);
-  const auto bxyze = in.reals(5 * f.uncc() * f.uncc(), 0.0, 1.0);
-  std::vector<double> eff(5 * sz(ncx) + 1);
-  int64_t ierr = -1;
-  CRVN_GM05CK(nullptr, &f.n, f.idx.data(), &ncx, f.x.data(), xyze.data(), nullptr, nullptr,
-              charge.data(), &ierr, eff.data(), &lb, nullptr, bxyze.data());
+  corvane_test::Gm05ck call;
+  call.list(f.x, f.idx);
+  call.ncx = in.integer(0, ncc);
+  call.lbxyze = in.integer(0, 1);
+  call.xyze = in.reals(5 * sz(call.ncx) + 1, 0.0, 1.0);
+  call.charge = in.reals(f.uncc(), -2.0, 2.0);
+  for (double& z : call.charge) z = std::round(z);
+  call.bxyze = in.reals(5 * f.uncc() * f.uncc(), 0.0, 1.0);
+  call.xyzeff.assign(5 * sz(call.ncx) + 1, 0.0);
+  call.ierr = -1;
+  call.call();
 }
 
 // ---- Estimators and the option check ---------------------------------------------------
@@ -704,9 +710,11 @@ void estimate(Input& in) {
 void chkopt(Input& in) {
   host(in);
   corvane_host_set_gamma_basis(in.integer(-1, 3));
-  const int64_t iform = in.integer(-1, 3), model = in.integer(-1, 10);
-  int64_t ierr = -1;
-  CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+  corvane_test::Chkopt call;
+  call.iform = in.integer(-1, 3);
+  call.model = in.integer(-1, 10);
+  call.ierr = -1;
+  call.call();
 }
 
 struct Driver {
