@@ -511,9 +511,11 @@ std::vector<double> electrolyte_host(Input& in, int64_t ncc) {
 void chkions(Input& in) {
   const int64_t ncc = host(in);
   Frame f(in, ncc);
-  const auto charge = in.reals(f.uncc(), -2.0, 2.0);
-  int64_t lion = -1;
-  CRVN_CHKIONS(&f.n, f.idx.data(), f.x.data(), nullptr, charge.data(), &lion);
+  corvane_test::Chkions call;
+  call.n = f.n, call.idx = f.idx, call.x = f.x;
+  call.charge = in.reals(f.uncc(), -2.0, 2.0);
+  call.lion = -1;
+  call.call();
 }
 
 void sgamm1(Input& in) {
@@ -554,39 +556,42 @@ void ecosmo(Input& in) {
   const auto charge = electrolyte_host(in, ncc);
   Frame f(in, ncc, 4);
   const std::size_t c = f.uncc();
+  corvane_test::Ecosmo call;
+  call.t = f.t, call.x = f.x, call.n = f.n, call.idx = f.idx, call.kcal = f.kcal;
+  call.gama = f.gama, call.dgama = f.dgama, call.charge = charge;
   const int64_t grids[] = {51, 61, 71, 81, 50, 83};
-  const int64_t ngrid = grids[in.integer(0, 5)], npair = grids[in.integer(0, 5)];
-  const int64_t ldsg = std::max<int64_t>(ngrid, 1) + in.integer(-1, 2);
-  const int64_t ldsgp = std::max<int64_t>(npair, 1) + in.integer(-1, 2);
-  const auto vol = in.reals(c, 1.0, 300.0);
-  const auto sga = in.reals(sz(ldsg) * c, 0.0, 4.0), sgb = in.reals(sz(ldsg) * c, 0.0, 4.0);
-  const auto sgpa = in.reals(sz(ldsgp) * c * c, 0.0, 4.0),
-             sgpb = in.reals(sz(ldsgp) * c * c, 0.0, 4.0);
-  auto sw = in.reals(c, 0.0, 1.0);
-  for (double& v : sw) v = std::round(v);
-  std::vector<double> work(12 * f.un());
-  const int64_t icsac = in.integer(1, 3), iopt = in.integer(0, 3);
-  int64_t ierr = -1;
-  const void* z = nullptr;
-  CRVN_ECOSMO(&f.t, &icsac, f.x.data(), &f.n, &ngrid, f.idx.data(), &f.kcal, vol.data(), sga.data(),
-              sgb.data(), &ldsg, sgpa.data(), sgpb.data(), work.data(), &ldsgp, &npair, &iopt, z, z,
-              z, z, z, z, z, z, z, z, z, z, z, z, charge.data(), f.gama.data(), f.dgama.data(),
-              &ierr, sw.data(), z, z);
+  call.ngrid = grids[in.integer(0, 5)];
+  call.npair = grids[in.integer(0, 5)];
+  call.ldsg = std::max<int64_t>(call.ngrid, 1) + in.integer(-1, 2);
+  call.ldsgp = std::max<int64_t>(call.npair, 1) + in.integer(-1, 2);
+  call.csacvl = in.reals(c, 1.0, 300.0);
+  call.sga = in.reals(sz(call.ldsg) * c, 0.0, 4.0);
+  call.sgb = in.reals(sz(call.ldsg) * c, 0.0, 4.0);
+  call.sgpa = in.reals(sz(call.ldsgp) * c * c, 0.0, 4.0);
+  call.sgpb = in.reals(sz(call.ldsgp) * c * c, 0.0, 4.0);
+  call.sw = in.reals(c, 0.0, 1.0);
+  for (double& v : call.sw) v = std::round(v);
+  call.work.assign(12 * f.un(), 0.0);
+  call.icsac = in.integer(1, 3);
+  call.iopt = in.integer(0, 3);
+  call.ierr = -1;
+  call.call();
 }
 
 void ecosm2(Input& in) {
   const int64_t ncc = host(in, 5);
   const auto charge = electrolyte_host(in, ncc);
   Frame f(in, ncc, 5);
-  auto sw = in.reals(f.uncc(), 0.0, 1.0);
-  for (double& v : sw) v = std::round(v);
-  std::vector<double> work(12 * f.un());
-  const int64_t iopt = in.integer(0, 3), iwsw = in.integer(0, 1), iprint = in.integer(0, 8);
-  const void* z = nullptr;
-  CRVN_ECOSM2(&f.t, z, f.x.data(), &f.n, z, f.idx.data(), &f.kcal, z, &iopt, charge.data(),
-              sw.data(), work.data(), z, z, z, z, z, z, &iwsw, z, z, z, z, z, z, z, z, z, z, z, z,
-              z, z, z, z, z, &iprint, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z,
-              f.gama.data(), f.dgama.data());
+  corvane_test::Ecosm2 call;
+  call.t = f.t, call.x = f.x, call.n = f.n, call.idx = f.idx, call.kcal = f.kcal;
+  call.gama = f.gama, call.dgama = f.dgama, call.charge = charge;
+  call.sw = in.reals(f.uncc(), 0.0, 1.0);
+  for (double& v : call.sw) v = std::round(v);
+  call.work.assign(12 * f.un(), 0.0);
+  call.iopt = in.integer(0, 3);
+  call.iwsw = in.integer(0, 1);
+  call.iprint = in.integer(0, 8);
+  call.call();
 }
 
 // ---- NRTL-SAC ----------------------------------------------------------------------------

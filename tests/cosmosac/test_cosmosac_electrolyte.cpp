@@ -53,10 +53,12 @@ TEST(ElectrolyteHelpers, ChkionsLooksAtChargedComponentsWithNonZeroX) {
                         {{1, 3}, {0.9, 0.1}, 1},
                         {{2, 1}, {-1e-30, 1.0}, 1}};
   for (const Case& c : cases) {
-    const auto n = static_cast<int64_t>(c.idx.size());
-    int64_t lion = -5;
-    CRVN_CHKIONS(&n, c.idx.data(), c.x.data(), nullptr, charge, &lion);
-    EXPECT_EQ(lion, c.lion);
+    corvane_test::Chkions call;
+    call.n = static_cast<int64_t>(c.idx.size());
+    call.idx = c.idx, call.x = c.x, call.charge.assign(std::begin(charge), std::end(charge));
+    call.lion = -5;
+    call.call();
+    EXPECT_EQ(call.lion, c.lion);
   }
 }
 

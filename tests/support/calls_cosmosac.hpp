@@ -93,4 +93,55 @@ struct Csmosg : Gmcsac {
   }
 };
 
+// CRVN_CHKIONS: N, IDX, X (the list), CHARGE(NCC) in; LION out.
+struct Chkions {
+  int64_t n = 0, lion = 0;
+  std::vector<double> x;
+  std::vector<int64_t> idx;
+  std::vector<double> charge;
+  void call() { CRVN_CHKIONS(&n, idx.data(), x.data(), nullptr, charge.data(), &lion); }
+};
+
+// CRVN_ECOSMO, electrolyte COSMO-SAC: T, ICSAC, X, N, NGRID, IDX, KCAL, CSACVL(NCC), the
+// profile sets SGA, SGB (LDSG x NCC), the pair sets SGPA, SGPB (LDSGP x NCC^2), NPAIR, IOPT,
+// CHARGE(NCC), SWITCH(NCC) in; GAMA, DGAMA (N), IERR out; work WORK(12N). The host
+// arguments H1..H16 are null.
+struct Ecosmo {
+  double t = 298.15;
+  int64_t icsac = 0, n = 0, ngrid = 51, kcal = 3, ldsg = 51, ldsgp = 51, npair = 51, iopt = 0,
+          ierr = 0;
+  std::vector<double> x;
+  std::vector<int64_t> idx;
+  std::vector<double> csacvl, sga, sgb, sgpa, sgpb, charge, sw, work, gama, dgama;
+  void call() {
+    for (auto* v : {&gama, &dgama}) at_least(*v, count(n));
+    at_least(work, 12 * count(n));
+    const void* z = nullptr;
+    CRVN_ECOSMO(&t, &icsac, x.data(), &n, &ngrid, idx.data(), &kcal, csacvl.data(), sga.data(),
+                sgb.data(), &ldsg, sgpa.data(), sgpb.data(), work.data(), &ldsgp, &npair, &iopt, z,
+                z, z, z, z, z, z, z, z, z, z, z, z, z, charge.data(), gama.data(), dgama.data(),
+                &ierr, sw.data(), z, z);
+  }
+};
+
+// CRVN_ECOSM2, the long-range term alone: T, X, N, IDX, KCAL, IOPT, CHARGE(NCC),
+// SWITCH(NCC), IWSW, IPRINT in; GAMA, DGAMA (N) out; work WORK(12N). Every other argument
+// is null.
+struct Ecosm2 {
+  double t = 298.15;
+  int64_t n = 0, kcal = 3, iopt = 0, iwsw = 1, iprint = 0;
+  std::vector<double> x;
+  std::vector<int64_t> idx;
+  std::vector<double> charge, sw, work, gama, dgama;
+  void call() {
+    for (auto* v : {&gama, &dgama}) at_least(*v, count(n));
+    at_least(work, 12 * count(n));
+    const void* z = nullptr;
+    CRVN_ECOSM2(&t, z, x.data(), &n, z, idx.data(), &kcal, z, &iopt, charge.data(), sw.data(),
+                work.data(), z, z, z, z, z, z, &iwsw, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z,
+                z, z, &iprint, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, gama.data(),
+                dgama.data());
+  }
+};
+
 }  // namespace corvane_test
