@@ -453,43 +453,46 @@ void sgpfck(Input& in) {
   const int64_t ncc = host(in, 4);
   Frame f(in, ncc, 4);
   const std::size_t c = f.uncc();
+  corvane_test::Sgpfck call;
+  call.n = f.n, call.idx = f.idx, call.x = f.x, call.ncc = ncc;
   const auto rows = split_rows(profile_rows(in, 9, c), 9, c);
-  const auto charge = in.reals(c, -1.0, 1.0);
-  const auto vol = in.reals(c, -10.0, 300.0, corvane_host_large_threshold());
-  auto sgnel = in.reals(c, -1.0, 102.0);
-  std::vector<double> work(102), out(102 * c);
-  int64_t lion = -1, ierr = -1;
-  CRVN_SGPFCK(&f.n, f.idx.data(), nullptr, f.x.data(), charge.data(), rows[0].data(),
-              rows[1].data(), rows[2].data(), rows[3].data(), rows[4].data(), rows[5].data(),
-              rows[6].data(), rows[7].data(), rows[8].data(), vol.data(), sgnel.data(), work.data(),
-              out.data(), &lion, &ierr);
+  for (std::size_t r = 0; r < 9; ++r) call.rows[r] = rows[r];
+  call.charge = in.reals(c, -1.0, 1.0);
+  call.csacvl = in.reals(c, -10.0, 300.0, corvane_host_large_threshold());
+  call.sgnel = in.reals(c, -1.0, 102.0);
+  call.sgwork.assign(102, 0.0);
+  call.sgout.assign(102 * c, 0.0);
+  call.lion = -1, call.ierr = -1;
+  call.call();
 }
 
 void sgb2ck(Input& in) {
   const int64_t ncc = host(in, 3);
   Frame f(in, ncc, 3);
   const std::size_t c = f.uncc();
+  corvane_test::Sgb2ck call;
+  call.n = f.n, call.idx = f.idx, call.ncc = f.ncc, call.x = f.x;
   const auto a = split_rows(profile_rows(in, 7, c), 7, c);
   const auto b = split_rows(profile_rows(in, 7, c), 7, c);
   const auto pa = split_rows(profile_rows(in, 7, c * c), 7, c * c);
   const auto pb = split_rows(profile_rows(in, 7, c * c), 7, c * c);
-  auto charge = in.reals(c, -1.0, 1.0);
-  for (double& z : charge) z = std::round(z);
-  const auto vol = in.reals(c, -10.0, 300.0, corvane_host_large_threshold());
-  auto stat = in.reals(3 * c, 0.0, 7.0), pstat = in.reals(3 * c * c, 0.0, 3.0);
-  for (double& v : stat) v = std::round(v);
-  for (double& v : pstat) v = std::round(v);
-  const int64_t ngridp = in.integer(-1, 81);
-  std::vector<double> work(81), outa(sz(ngridp) * c + 1), outb(sz(ngridp) * c + 1),
-      pouta(81 * c * c), poutb(81 * c * c);
-  int64_t lion = -1, ngrid = -1, ierr = -1;
-  CRVN_SGB2CK(&f.n, f.idx.data(), &f.ncc, f.x.data(), charge.data(), a[0].data(), a[1].data(),
-              a[2].data(), a[3].data(), a[4].data(), a[5].data(), a[6].data(), b[0].data(),
-              b[1].data(), b[2].data(), b[3].data(), b[4].data(), b[5].data(), b[6].data(),
-              vol.data(), stat.data(), &ngridp, work.data(), outa.data(), outb.data(), pa[0].data(),
-              pa[1].data(), pa[2].data(), pa[3].data(), pa[4].data(), pa[5].data(), pa[6].data(),
-              pb[0].data(), pb[1].data(), pb[2].data(), pb[3].data(), pb[4].data(), pb[5].data(),
-              pb[6].data(), pstat.data(), pouta.data(), poutb.data(), &lion, &ngrid, &ierr);
+  for (std::size_t r = 0; r < 7; ++r)
+    call.sga[r] = a[r], call.sgb[r] = b[r], call.sgpa[r] = pa[r], call.sgpb[r] = pb[r];
+  call.charge = in.reals(c, -1.0, 1.0);
+  for (double& z : call.charge) z = std::round(z);
+  call.csacvl = in.reals(c, -10.0, 300.0, corvane_host_large_threshold());
+  call.sgstat = in.reals(3 * c, 0.0, 7.0);
+  call.sgpstat = in.reals(3 * c * c, 0.0, 3.0);
+  for (double& v : call.sgstat) v = std::round(v);
+  for (double& v : call.sgpstat) v = std::round(v);
+  call.ngridp = in.integer(-1, 81);
+  call.sgwork.assign(81, 0.0);
+  call.sgouta.assign(sz(call.ngridp) * c + 1, 0.0);
+  call.sgoutb = call.sgouta;
+  call.sgpouta.assign(81 * c * c, 0.0);
+  call.sgpoutb = call.sgpouta;
+  call.lion = -1, call.ngrid = -1, call.ierr = -1;
+  call.call();
 }
 
 // ---- Electrolyte COSMO-SAC ---------------------------------------------------------------

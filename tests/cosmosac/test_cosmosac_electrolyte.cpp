@@ -1126,26 +1126,26 @@ TEST_F(Electrolyte, ReadsTheSetsPreparedByTheProfileCheck) {
   b.set(1, ct::ethanol_b());
   pa.set(2 + 5 * 3, ct::salt_a());  // column (cation 3, anion 4)
   pb.set(2 + 5 * 3, ct::salt_b());
-  std::vector<double> sgstat(3 * ncc, 0.0), sgpstat(3 * ncc * ncc, 0.0), work(81);
-  std::vector<double> outa(61 * ncc, -1.0), outb(61 * ncc, -1.0);
-  std::vector<double> pouta(81 * ncc * ncc, 0.0), poutb(81 * ncc * ncc, 0.0);
   const std::vector<int64_t> idx{1, 2, 3, 4};
   const std::vector<double> x{0.80, 0.14, 0.03, 0.03};
-  const int64_t n = 4, ngridp = 61;
-  int64_t lion = -1, ngrid = -1, ierr = -1;
-  CRVN_SGB2CK(&n, idx.data(), &ncc, x.data(), direct.charge.data(), a[0], a[1], a[2], a[3], a[4],
-              a[5], a[6], b[0], b[1], b[2], b[3], b[4], b[5], b[6], direct.csacvl.data(),
-              sgstat.data(), &ngridp, work.data(), outa.data(), outb.data(), pa[0], pa[1], pa[2],
-              pa[3], pa[4], pa[5], pa[6], pb[0], pb[1], pb[2], pb[3], pb[4], pb[5], pb[6],
-              sgpstat.data(), pouta.data(), poutb.data(), &lion, &ngrid, &ierr);
-  ASSERT_EQ(ierr, 0);
-  ASSERT_EQ(ngrid, 61);
-  ASSERT_EQ(lion, 1);
+  corvane_test::Sgb2ck call;
+  call.n = 4, call.idx = idx, call.ncc = ncc, call.x = x;
+  call.charge = direct.charge, call.csacvl = direct.csacvl;
+  for (std::size_t r = 0; r < 7; ++r)
+    call.sga[r] = a.r[r], call.sgb[r] = b.r[r], call.sgpa[r] = pa.r[r], call.sgpb[r] = pb.r[r];
+  call.sgstat.assign(3 * ncc, 0.0), call.sgpstat.assign(3 * ncc * ncc, 0.0);
+  call.sgouta.assign(61 * ncc, -1.0), call.sgoutb.assign(61 * ncc, -1.0);
+  call.sgpouta.assign(81 * ncc * ncc, 0.0), call.sgpoutb.assign(81 * ncc * ncc, 0.0);
+  call.ngridp = 61, call.lion = -1, call.ngrid = -1, call.ierr = -1;
+  call.call();
+  ASSERT_EQ(call.ierr, 0);
+  ASSERT_EQ(call.ngrid, 61);
+  ASSERT_EQ(call.lion, 1);
   ElectrolyteLiquid checked(ncc, 61, 81);
-  checked.sga = outa;
-  checked.sgb = outb;
-  checked.sgpa = pouta;
-  checked.sgpb = poutb;
+  checked.sga = call.sgouta;
+  checked.sgb = call.sgoutb;
+  checked.sgpa = call.sgpouta;
+  checked.sgpb = call.sgpoutb;
   checked.csacvl = direct.csacvl;
   checked.charge = direct.charge;
   direct.ecosmo(305.0, x, idx);

@@ -3,6 +3,7 @@
 // work array shorter than the routine writes (never shrinking one) and passes them in order.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -141,6 +142,61 @@ struct Ecosm2 {
                 work.data(), z, z, z, z, z, z, &iwsw, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z,
                 z, z, &iprint, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, gama.data(),
                 dgama.data());
+  }
+};
+
+// CRVN_SGPFCK, the single profile set: N, IDX, X (the list), CHARGE, CSACVL (NCC), the nine
+// parameter rows SGPRF1..9 (12 x NCC each) in; SGNEL (NCC), SGWORK(102), SGOUT(102 x NCC),
+// LION, IERR out. NCC sizes SGOUT only (the routine takes it from the host). SGWORK and
+// SGOUT start `guard` cells into their vectors: a caller's guard band before them.
+struct Sgpfck {
+  int64_t n = 0, ncc = 0, lion = 0, ierr = 0;
+  std::size_t guard = 0;
+  std::vector<double> x;
+  std::vector<int64_t> idx;
+  std::vector<double> charge, csacvl, sgnel, sgwork, sgout;
+  std::array<std::vector<double>, 9> rows;
+  void call() {
+    at_least(sgwork, guard + 102);
+    at_least(sgout, guard + 102 * count(ncc));
+    const auto& r = rows;
+    CRVN_SGPFCK(&n, idx.data(), nullptr, x.data(), charge.data(), r[0].data(), r[1].data(),
+                r[2].data(), r[3].data(), r[4].data(), r[5].data(), r[6].data(), r[7].data(),
+                r[8].data(), csacvl.data(), sgnel.data(), sgwork.data() + guard,
+                sgout.data() + guard, &lion, &ierr);
+  }
+};
+
+// CRVN_SGB2CK, the two profile sets per component and per cation-anion pair: N, IDX, NCC, X,
+// CHARGE, CSACVL (NCC), the rows SGA1..7, SGB1..7 (12 x NCC each) and SGPA1..7, SGPB1..7
+// (12 x NCC^2 each), NGRIDP in; SGSTAT(3, NCC), SGPSTAT(3, NCC^2) in and out; SGWORK(81),
+// SGOUTA, SGOUTB (NGRIDP x NCC), SGPOUTA, SGPOUTB (81 x NCC^2), LION, NGRID, IERR out. The
+// work and output arrays start `guard` cells into their vectors (a caller's guard band).
+// With `ngridp_is_ngrid` NGRID's cell is passed as NGRIDP as well.
+struct Sgb2ck {
+  int64_t n = 0, ncc = 0, ngridp = 0, lion = 0, ngrid = 0, ierr = 0;
+  bool ngridp_is_ngrid = false;
+  std::size_t guard = 0;
+  std::vector<double> x;
+  std::vector<int64_t> idx;
+  std::vector<double> charge, csacvl, sgstat, sgpstat, sgwork, sgouta, sgoutb, sgpouta, sgpoutb;
+  std::array<std::vector<double>, 7> sga, sgb, sgpa, sgpb;
+  void call() {
+    const std::size_t c = count(ncc);
+    at_least(sgwork, guard + 81);
+    const int64_t grid = ngridp_is_ngrid ? ngrid : ngridp;
+    for (auto* v : {&sgouta, &sgoutb}) at_least(*v, guard + count(grid) * c);
+    for (auto* v : {&sgpouta, &sgpoutb}) at_least(*v, guard + 81 * c * c);
+    const auto &a = sga, &b = sgb, &pa = sgpa, &pb = sgpb;
+    CRVN_SGB2CK(&n, idx.data(), &ncc, x.data(), charge.data(), a[0].data(), a[1].data(),
+                a[2].data(), a[3].data(), a[4].data(), a[5].data(), a[6].data(), b[0].data(),
+                b[1].data(), b[2].data(), b[3].data(), b[4].data(), b[5].data(), b[6].data(),
+                csacvl.data(), sgstat.data(), ngridp_is_ngrid ? &ngrid : &ngridp,
+                sgwork.data() + guard, sgouta.data() + guard, sgoutb.data() + guard, pa[0].data(),
+                pa[1].data(), pa[2].data(), pa[3].data(), pa[4].data(), pa[5].data(), pa[6].data(),
+                pb[0].data(), pb[1].data(), pb[2].data(), pb[3].data(), pb[4].data(), pb[5].data(),
+                pb[6].data(), sgpstat.data(), sgpouta.data() + guard, sgpoutb.data() + guard, &lion,
+                &ngrid, &ierr);
   }
 };
 
