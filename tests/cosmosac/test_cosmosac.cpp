@@ -103,7 +103,8 @@ TEST(CosmoSacExchange, VariantsAgainstIndependentValues) {
     e.w = kSentinel, e.dwdt = kSentinel, e.istat = 99;
     e.sm = c.sm, e.sn = c.sn, e.t = c.t, e.icsac = c.icsac;
     e.call();
-    EXPECT_NEAR(e.w, c.w, 1e-12 * std::max(1.0, std::abs(c.w))) << c.sm << " " << c.sn << " " << c.icsac;
+    EXPECT_NEAR(e.w, c.w, 1e-12 * std::max(1.0, std::abs(c.w)))
+        << c.sm << " " << c.sn << " " << c.icsac;
     EXPECT_NEAR(e.dwdt, c.dwdt, 1e-16) << c.sm << " " << c.sn << " " << c.t;
     EXPECT_EQ(e.istat, 0);
   }
@@ -228,7 +229,8 @@ double first_mean_residual(const std::vector<double>& p, int64_t a, int64_t b, d
   for (int64_t m = a; m <= b; ++m) {
     double sum = 0;
     for (int64_t n = a; n <= b; ++n) {
-      const double w = ex.energy(s[static_cast<std::size_t>(m - 1)], s[static_cast<std::size_t>(n - 1)]);
+      const double w =
+          ex.energy(s[static_cast<std::size_t>(m - 1)], s[static_cast<std::size_t>(n - 1)]);
       sum += p[static_cast<std::size_t>(n - 1)] * std::exp(-w / (kR * t));
     }
     e += std::abs(std::log(sum));
@@ -399,7 +401,8 @@ TEST_F(CosmoSacSegments, PassLimitFailureWritesTheRecord) {
   for (int64_t m = a; m <= b; ++m) {
     double sum = 0;
     for (int64_t n = a; n <= b; ++n) {
-      const double w = e.energy(s[static_cast<std::size_t>(m - 1)], s[static_cast<std::size_t>(n - 1)]);
+      const double w =
+          e.energy(s[static_cast<std::size_t>(m - 1)], s[static_cast<std::size_t>(n - 1)]);
       sum += p[static_cast<std::size_t>(n - 1)] * std::exp(-w / (kR * t));
     }
     EXPECT_NEAR(r.ln[static_cast<std::size_t>(m - 1)], -0.5 * std::log(sum), 1e-13);
@@ -560,7 +563,9 @@ TEST_F(CosmoSacSegments, WideIonFormSolvesTheBlockEquationsOnHalvesOf81) {
       const auto un = static_cast<std::size_t>(n - 1);
       if (p[un] <= 0) continue;
       corvane_test::Csacex e;
-      e.fn = (m <= 81 && n <= 81) ? &CRVN_CSACEX : (m > 81 && n > 81) ? &CRVN_CSACEX2 : &CRVN_CSACEX1;
+      e.fn = (m <= 81 && n <= 81) ? &CRVN_CSACEX
+             : (m > 81 && n > 81) ? &CRVN_CSACEX2
+                                  : &CRVN_CSACEX1;
       e.t = t, e.icsac = 0;
       const double w = e.energy(sig[static_cast<std::size_t>(m - 1)], sig[un]);
       s += p[un] * std::exp(static_cast<long double>(ln[un])) *

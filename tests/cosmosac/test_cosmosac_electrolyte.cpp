@@ -178,7 +178,8 @@ TEST_F(Electrolyte, Sgamm1GuardsTheLogarithmWhereTheSumVanishes) {
   EXPECT_EQ(doubled.ierr, 0);
   EXPECT_EQ(doubled.ln, (std::vector<double>{0.0, 0.0}));
   EXPECT_EQ(doubled.dln, (std::vector<double>{0.0, 0.0}));
-  EXPECT_TRUE(single.ierr == 1 || !std::isfinite(single.ln[0])) << "no finite value without the guard";
+  EXPECT_TRUE(single.ierr == 1 || !std::isfinite(single.ln[0]))
+      << "no finite value without the guard";
 }
 
 // ---- CRVN_ECOSMO ----------------------------------------------------------------------------

@@ -41,8 +41,8 @@ struct Sgamma {
   std::vector<double> sigma, psig, ln, dln;
   void call() {
     for (auto* v : {&sigma, &psig, &ln, &dln}) at_least(*v, points);
-    fn(&istart, &iend, &t, sigma.data(), psig.data(), &lderiv, ln.data(), dln.data(), &tol,
-       &maxit, &ierr, &icsac);
+    fn(&istart, &iend, &t, sigma.data(), psig.data(), &lderiv, ln.data(), dln.data(), &tol, &maxit,
+       &ierr, &icsac);
   }
 };
 

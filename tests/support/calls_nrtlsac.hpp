@@ -58,11 +58,10 @@ struct Gm05en : Frame {
     const int64_t* rows = bare_positions ? nullptr : irow.data();
     const int64_t* cols = bare_positions ? nullptr : icol.data();
     CRVN_GM05EN(&t, x.data(), &n, &nrow, &ncol, idx.data(), rows, cols, &kcal, pass[10], pass[11],
-                CORVANE_TEST_OUTPUTS(*this), iopt.data(), xyze.data(), work.data(), nullptr,
-                &mwork, rtot.data(), lngpure.data(), charge.data(), nullptr, pass[25], pass[26],
-                pass[27], pass[28], pass[29], pass[30], pass[31], pass[32], pass[33], pass[34],
-                pass[35], pass[36], pass[37], pass[38], ionref.data(), pass[40], pass[41], &ielec,
-                pass[43]);
+                CORVANE_TEST_OUTPUTS(*this), iopt.data(), xyze.data(), work.data(), nullptr, &mwork,
+                rtot.data(), lngpure.data(), charge.data(), nullptr, pass[25], pass[26], pass[27],
+                pass[28], pass[29], pass[30], pass[31], pass[32], pass[33], pass[34], pass[35],
+                pass[36], pass[37], pass[38], ionref.data(), pass[40], pass[41], &ielec, pass[43]);
   }
 };
 
@@ -85,9 +84,8 @@ struct Gm05e : Frame {
     fn(&t, pass[2], x.data(), &n, &nrow, &ncol, idx.data(), irow.data(), icol.data(), &kcal,
        nullptr, &iprint, CORVANE_TEST_OUTPUTS(*this), iopt.data(), xyze.data(), work.data(),
        nullptr, &mwork, rtot.data(), charge.data(), &ielec, isolute.data(), gamap.data(),
-       gamam.data(), gpairp.data(), gpairm.data(), pass[30], pass[31], pass[32], pass[33],
-       pass[34], pass[35], pass[36], pass[37], pass[38], pass[39], pass[40], pass[41], nullptr,
-       pass[43]);
+       gamam.data(), gpairp.data(), gpairm.data(), pass[30], pass[31], pass[32], pass[33], pass[34],
+       pass[35], pass[36], pass[37], pass[38], pass[39], pass[40], pass[41], nullptr, pass[43]);
   }
 };
 
