@@ -24,6 +24,7 @@
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
+#include "support/calls_cosmosac.hpp"
 
 namespace {
 
@@ -142,19 +143,20 @@ void run(benchmark::State& state, const std::vector<std::string>& names, int64_t
   Liquid l = liquid(names);
   corvane_host_reset(l.n);
   corvane_host_set_print_echo(0);
-  std::size_t call = 0;
-  const int64_t icsac = 1;
-  int64_t ierr = 0;
+  std::size_t calls = 0;
+  corvane_test::Gmcsac call;
+  call.set(298.15, l.x, l.idx, kcal);
+  call.icsac = 1, call.csacvl = l.vol, call.sgprf = l.sgprf;
+  call.gama = l.gama, call.dgama = l.dgama, call.area = l.area, call.vol = l.v;
   std::vector<double> dgdn(static_cast<std::size_t>(l.n * l.n));
   int64_t dn_status = 0;
   const int64_t factorisations = corvane_host_nls_factorisations();
   for (auto _ : state) {
-    const double t = varying_t ? varying_temperature(call++) : 298.15;
+    call.t = varying_t ? varying_temperature(calls++) : 298.15;
     if (dn) CRVN_XDGDN(&l.n, dgdn.data(), &dn_status);
-    CRVN_GMCSAC(&t, l.x.data(), &l.n, l.idx.data(), &kcal, &icsac, l.vol.data(), l.sgprf.data(),
-                nullptr, l.gama.data(), l.dgama.data(), &ierr, l.area.data(), l.v.data());
-    benchmark::DoNotOptimize(l.gama.data());
-    benchmark::DoNotOptimize(l.dgama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
+    benchmark::DoNotOptimize(call.dgama.data());
     benchmark::DoNotOptimize(dgdn.data());
     benchmark::ClobberMemory();
   }

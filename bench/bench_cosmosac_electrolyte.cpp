@@ -13,8 +13,10 @@
 // solver per call.
 #include <benchmark/benchmark.h>
 
+#include <utility>
 #include <vector>
 
+#include "calls_cosmosac.hpp"
 #include "cosmosac_electrolyte_fixture.hpp"
 
 namespace {
@@ -106,16 +108,13 @@ void BM_CosmoSacNeutralPartOfSalt(benchmark::State& state) {
     sgprf[k] = water[k];
     sgprf[60 + k] = ethanol[k];
   }
-  std::vector<double> vol{25.7, 70.2}, x{0.80 / 0.94, 0.14 / 0.94}, gama(2), dgama(2), area(2), v(2);
-  const std::vector<int64_t> idx{1, 2};
-  const int64_t n = 2, kcal = state.range(0), icsac = 1;
-  const double t = 298.15;
-  int64_t ierr = 0;
+  corvane_test::Gmcsac call;
+  call.set(298.15, {0.80 / 0.94, 0.14 / 0.94}, {1, 2}, state.range(0));
+  call.icsac = 1, call.csacvl = {25.7, 70.2}, call.sgprf = std::move(sgprf);
   for (auto _ : state) {
-    CRVN_GMCSAC(&t, x.data(), &n, idx.data(), &kcal, &icsac, vol.data(), sgprf.data(), nullptr,
-                gama.data(), dgama.data(), &ierr, area.data(), v.data());
-    benchmark::DoNotOptimize(gama.data());
-    benchmark::DoNotOptimize(dgama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
+    benchmark::DoNotOptimize(call.dgama.data());
     benchmark::ClobberMemory();
   }
   state.SetLabel("illustrative profiles");

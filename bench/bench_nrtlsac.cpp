@@ -12,6 +12,7 @@
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
 #include "support/calls.hpp"
+#include "support/calls_nrtlsac.hpp"
 
 namespace {
 
@@ -72,18 +73,19 @@ void BM_NrtlSacGM05CK(benchmark::State& state) {
   const auto un = static_cast<std::size_t>(n);
   corvane_host_reset(n);
   corvane_host_set_print_echo(0);
-  const std::vector<double> xyze = random_segments(n);
-  std::vector<double> bxyze(5 * un * un, 0.25), xyzeff(5 * un), charge(un),
-      x(un, 1.0 / static_cast<double>(n));
-  for (std::size_t c = 0; c < un; ++c) charge[c] = c % 2 == 0 ? 1.0 : -1.0;
+  corvane_test::Gm05ck call;
   std::vector<int64_t> idx;
   for (int64_t i = 1; i <= n; ++i) idx.push_back(i);
-  const int64_t lbxyze = 1;
-  int64_t ierr = 0;
+  call.list(std::vector<double>(un, 1.0 / static_cast<double>(n)), std::move(idx));
+  call.ncx = n;
+  call.xyze = random_segments(n);
+  call.bxyze.assign(5 * un * un, 0.25);
+  call.charge.resize(un);
+  for (std::size_t c = 0; c < un; ++c) call.charge[c] = c % 2 == 0 ? 1.0 : -1.0;
+  call.lbxyze = 1;
   for (auto _ : state) {
-    CRVN_GM05CK(nullptr, &n, idx.data(), &n, x.data(), xyze.data(), nullptr, nullptr, charge.data(),
-                &ierr, xyzeff.data(), &lbxyze, nullptr, bxyze.data());
-    benchmark::DoNotOptimize(xyzeff.data());
+    call.call();
+    benchmark::DoNotOptimize(call.xyzeff.data());
     benchmark::ClobberMemory();
   }
 }
@@ -122,21 +124,22 @@ struct SaltLiquid {
   }
 };
 
+// CRVN_GM05EN on the liquid with KCAL, NCOL = 0 (no solute columns), IOPT all 0.
+void gm05en_call(corvane_test::Gm05en& call, const SaltLiquid& q, int64_t kcal) {
+  call.set(298.15, q.x, q.idx, kcal);
+  call.ncol = 0;
+  call.xyze = q.xyze, call.charge = q.charge, call.ionref = q.ionref;
+  call.ielec = 1, call.mwork = q.n;
+  call.pass[38] = call.xyze.data();  // the host's ion-reference service reads it
+}
+
 void BM_NrtlSacGM05EN(benchmark::State& state) {
   SaltLiquid q(state.range(0));
-  const auto un = static_cast<std::size_t>(q.n);
-  std::vector<double> gama(un), dgama(un), gpair(un * un), dgpair(un * un), rtot(un),
-      lngpure(5 * un), work((2 * un + 12) * un);
-  const int64_t iopt[5] = {0, 0, 0, 0, 0}, kcal = state.range(1), ielec = 1, ncol = 0;
-  const double t = 298.15;
+  corvane_test::Gm05en call;
+  gm05en_call(call, q, state.range(1));
   for (auto _ : state) {
-    CRVN_GM05EN(&t, q.x.data(), &q.n, &q.n, &ncol, q.idx.data(), q.idx.data(), q.idx.data(), &kcal,
-                nullptr, nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data(), iopt,
-                q.xyze.data(), work.data(), nullptr, &q.n, rtot.data(), lngpure.data(),
-                q.charge.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, q.xyze.data(),
-                q.ionref.data(), nullptr, nullptr, &ielec, nullptr);
-    benchmark::DoNotOptimize(gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -147,20 +150,14 @@ void BM_NrtlSacGM05ENComposition(benchmark::State& state) {
   SaltLiquid q(state.range(0));
   const bool with_dn = state.range(1) != 0;
   const auto un = static_cast<std::size_t>(q.n);
-  std::vector<double> gama(un), dgama(un), gpair(1), dgpair(1), rtot(un), lngpure(5 * un),
-      work((2 * un + 12) * un), dgdn(un * un);
-  const int64_t iopt[5] = {0, 0, 0, 0, 0}, kcal = 1, ielec = 1, ncol = 0;
-  const double t = 298.15;
+  corvane_test::Gm05en call;
+  gm05en_call(call, q, 1);
+  std::vector<double> dgdn(un * un);
   int64_t status = 0;
   for (auto _ : state) {
     if (with_dn) CRVN_XDGDN(&q.n, dgdn.data(), &status);
-    CRVN_GM05EN(&t, q.x.data(), &q.n, &q.n, &ncol, q.idx.data(), q.idx.data(), q.idx.data(), &kcal,
-                nullptr, nullptr, gama.data(), gpair.data(), dgama.data(), dgpair.data(), iopt,
-                q.xyze.data(), work.data(), nullptr, &q.n, rtot.data(), lngpure.data(),
-                q.charge.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, q.xyze.data(),
-                q.ionref.data(), nullptr, nullptr, &ielec, nullptr);
-    benchmark::DoNotOptimize(gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::DoNotOptimize(dgdn.data());
     benchmark::ClobberMemory();
   }
@@ -168,23 +165,25 @@ void BM_NrtlSacGM05ENComposition(benchmark::State& state) {
 // The long-range term is the host's: with DN = 1 it is evaluated 2N more times.
 BENCHMARK(BM_NrtlSacGM05ENComposition)->ArgsProduct({{3, 10}, {0, 1}})->ArgNames({"N", "DN"});
 
+// CRVN_GM05E1 or CRVN_GM05E2 on the liquid with KCAL, IOPT(3) and NCOL.
+void gm05e_call(corvane_test::Gm05e& call, void (*routine)(CRVN_GM05E_ARGS), const SaltLiquid& q,
+                int64_t kcal, int64_t iopt3, int64_t ncol) {
+  call.fn = routine;
+  call.set(298.15, q.x, q.idx, kcal);
+  call.ncol = ncol;
+  call.iopt = {0, 0, iopt3, 0, 0};
+  call.xyze = q.xyze, call.charge = q.charge, call.isolute = q.isolute;
+  call.ielec = 1, call.iprint = 0, call.mwork = q.n;
+}
+
 template <void (*Routine)(CRVN_GM05E_ARGS)>
 void BM_NrtlSacAqueous(benchmark::State& state) {
   SaltLiquid q(state.range(0));
-  const auto un = static_cast<std::size_t>(q.n);
-  std::vector<double> gama(un), dgama(un), gpair(un * un), dgpair(un * un), rtot(un), work(10 * un),
-      gp(un), gm(un), pp(un * un), pm(un * un);
-  const int64_t iopt[5] = {0, 0, state.range(2), 0, 0}, kcal = state.range(1), ielec = 1,
-                iprint = 0;
-  const double t = 298.15;
+  corvane_test::Gm05e call;
+  gm05e_call(call, Routine, q, state.range(1), state.range(2), q.n);
   for (auto _ : state) {
-    Routine(&t, nullptr, q.x.data(), &q.n, &q.n, &q.n, q.idx.data(), q.idx.data(), q.idx.data(),
-            &kcal, nullptr, &iprint, gama.data(), gpair.data(), dgama.data(), dgpair.data(), iopt,
-            q.xyze.data(), work.data(), nullptr, &q.n, rtot.data(), q.charge.data(), &ielec,
-            q.isolute.data(), gp.data(), gm.data(), pp.data(), pm.data(), nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-            nullptr, nullptr);
-    benchmark::DoNotOptimize(gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::ClobberMemory();
   }
 }
@@ -202,20 +201,14 @@ void BM_NrtlSacAqueousComposition(benchmark::State& state) {
   SaltLiquid q(state.range(0));
   const bool with_dn = state.range(2) != 0;
   const auto un = static_cast<std::size_t>(q.n);
-  std::vector<double> gama(un), dgama(un), gpair(1), dgpair(1), rtot(un), work(10 * un), gp(un),
-      gm(un), pp(1), pm(1), dgdn(un * un);
-  const int64_t iopt[5] = {0, 0, state.range(1), 0, 0}, kcal = 1, ielec = 1, iprint = 0, ncol = 0;
-  const double t = 298.15;
+  corvane_test::Gm05e call;
+  gm05e_call(call, CRVN_GM05E1, q, 1, state.range(1), 0);
+  std::vector<double> dgdn(un * un);
   int64_t status = 0;
   for (auto _ : state) {
     if (with_dn) CRVN_XDGDN(&q.n, dgdn.data(), &status);
-    CRVN_GM05E1(&t, nullptr, q.x.data(), &q.n, &q.n, &ncol, q.idx.data(), q.idx.data(),
-                q.idx.data(), &kcal, nullptr, &iprint, gama.data(), gpair.data(), dgama.data(),
-                dgpair.data(), iopt, q.xyze.data(), work.data(), nullptr, &q.n, rtot.data(),
-                q.charge.data(), &ielec, q.isolute.data(), gp.data(), gm.data(), pp.data(),
-                pm.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    benchmark::DoNotOptimize(gama.data());
+    call.call();
+    benchmark::DoNotOptimize(call.gama.data());
     benchmark::DoNotOptimize(dgdn.data());
     benchmark::ClobberMemory();
   }

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
 #include "support/calls.hpp"
+#include "support/calls_cosmosac.hpp"
+#include "support/calls_nrtlsac.hpp"
 
 namespace corvane::fuzz {
 namespace {
@@ -100,11 +103,6 @@ struct Frame : corvane_test::Frame {
     static_cast<corvane_test::Frame&>(c) = *this;
   }
 };
-
-#define CRVN_FRAME_OF(f)                                                               \
-  &(f).t, (f).x.data(), &(f).n, &(f).nrow, &(f).ncol, (f).idx.data(), (f).irow.data(), \
-      (f).icol.data()
-#define CRVN_OUT_OF(f) (f).gama.data(), (f).gpair.data(), (f).dgama.data(), (f).dgpair.data()
 
 std::vector<int64_t> ids(std::size_t count) {
   std::vector<int64_t> v(2 * count);
@@ -369,13 +367,14 @@ void unifac_form(Input& in) {
 template <int kTwin>
 void csacex(Input& in) {
   host(in);
-  const double sm = in.real(-0.03, 0.03), sn = in.real(-0.03, 0.03), t = in.real(150.0, 700.0);
-  const int64_t icsac = in.integer(-1, 4);
-  double w = 0.0, dw = 0.0;
-  int64_t st = -1;
-  if constexpr (kTwin == 0) CRVN_CSACEX(&sm, &sn, &w, &dw, &t, &st, &icsac);
-  if constexpr (kTwin == 1) CRVN_CSACEX1(&sm, &sn, &w, &dw, &t, &st, &icsac);
-  if constexpr (kTwin == 2) CRVN_CSACEX2(&sm, &sn, &w, &dw, &t, &st, &icsac);
+  corvane_test::Csacex call;
+  call.fn = kTwin == 0 ? &CRVN_CSACEX : kTwin == 1 ? &CRVN_CSACEX1 : &CRVN_CSACEX2;
+  call.sm = in.real(-0.03, 0.03);
+  call.sn = in.real(-0.03, 0.03);
+  call.t = in.real(150.0, 700.0);
+  call.icsac = in.integer(-1, 4);
+  call.istat = -1;
+  call.call();
 }
 
 std::vector<double> sigma_grid() {
@@ -386,15 +385,18 @@ std::vector<double> sigma_grid() {
 
 void sgamma(Input& in) {
   host(in);
-  const int64_t is = in.integer(-1, 52), ie = in.integer(-1, 52), lderiv = in.integer(0, 3),
-                maxit = in.integer(0, 300), icsac = in.integer(1, 3);
-  const double t = in.real(150.0, 700.0), tol = in.flag() ? 1e-10 : in.real(0.0, 1e-3);
-  const auto sigma = sigma_grid();
-  const auto psig = in.reals(51, 0.0, 10.0);
-  std::vector<double> lng(51), dlng(51);
-  int64_t ierr = -1;
-  CRVN_SGAMMA(&is, &ie, &t, sigma.data(), psig.data(), &lderiv, lng.data(), dlng.data(), &tol,
-              &maxit, &ierr, &icsac);
+  corvane_test::Sgamma call;
+  call.istart = in.integer(-1, 52);
+  call.iend = in.integer(-1, 52);
+  call.lderiv = in.integer(0, 3);
+  call.maxit = in.integer(0, 300);
+  call.icsac = in.integer(1, 3);
+  call.t = in.real(150.0, 700.0);
+  call.tol = in.flag() ? 1e-10 : in.real(0.0, 1e-3);
+  call.sigma = sigma_grid();
+  call.psig = in.reals(51, 0.0, 10.0);
+  call.ierr = -1;
+  call.call();
 }
 
 template <bool kCheck>
@@ -407,19 +409,18 @@ void cosmosac(Input& in) {
   auto sgprf = in.reals(static_cast<std::size_t>(std::max<int64_t>(ldsg, 60)) * c, 0.0, 8.0,
                         kCheck ? marker : 0.0);
   const auto vol = in.reals(c, kCheck ? -10.0 : 10.0, 300.0, kCheck ? marker : 0.0);
-  std::vector<double> area(f.un()), v(f.un());
-  int64_t ierr = -1;
-  const int64_t icsac = in.integer(1, 3);
+  std::conditional_t<kCheck, corvane_test::Csmosg, corvane_test::Gmcsac> call;
+  call.t = f.t, call.x = f.x, call.n = f.n, call.idx = f.idx, call.kcal = f.kcal;
+  call.gama = f.gama, call.dgama = f.dgama;
+  call.csacvl = vol, call.sgprf = std::move(sgprf);
+  call.ierr = -1;
+  call.icsac = in.integer(1, 3);
   if constexpr (kCheck) {
-    const int64_t nset = 1, iprint = in.integer(0, 8);
-    const auto id = ids(c);
-    CRVN_CSMOSG(&f.t, f.x.data(), &f.n, f.idx.data(), &f.kcal, &icsac, vol.data(), sgprf.data(),
-                nullptr, &ldsg, &nsg, area.data(), v.data(), &nset, id.data(), &iprint,
-                f.gama.data(), f.dgama.data(), &ierr);
-  } else {
-    CRVN_GMCSAC(&f.t, f.x.data(), &f.n, f.idx.data(), &f.kcal, &icsac, vol.data(), sgprf.data(),
-                nullptr, f.gama.data(), f.dgama.data(), &ierr, area.data(), v.data());
+    call.ldsg = ldsg, call.nsg = nsg, call.nset = 1;
+    call.iprint = in.integer(0, 8);
+    call.ids = ids(c);
   }
+  call.call();
 }
 
 // Profile rows of 12 reals per component, filled up to a layout of 51, 61, 71 or 81 points
@@ -452,43 +453,46 @@ void sgpfck(Input& in) {
   const int64_t ncc = host(in, 4);
   Frame f(in, ncc, 4);
   const std::size_t c = f.uncc();
+  corvane_test::Sgpfck call;
+  call.n = f.n, call.idx = f.idx, call.x = f.x, call.ncc = ncc;
   const auto rows = split_rows(profile_rows(in, 9, c), 9, c);
-  const auto charge = in.reals(c, -1.0, 1.0);
-  const auto vol = in.reals(c, -10.0, 300.0, corvane_host_large_threshold());
-  auto sgnel = in.reals(c, -1.0, 102.0);
-  std::vector<double> work(102), out(102 * c);
-  int64_t lion = -1, ierr = -1;
-  CRVN_SGPFCK(&f.n, f.idx.data(), nullptr, f.x.data(), charge.data(), rows[0].data(),
-              rows[1].data(), rows[2].data(), rows[3].data(), rows[4].data(), rows[5].data(),
-              rows[6].data(), rows[7].data(), rows[8].data(), vol.data(), sgnel.data(), work.data(),
-              out.data(), &lion, &ierr);
+  for (std::size_t r = 0; r < 9; ++r) call.rows[r] = rows[r];
+  call.charge = in.reals(c, -1.0, 1.0);
+  call.csacvl = in.reals(c, -10.0, 300.0, corvane_host_large_threshold());
+  call.sgnel = in.reals(c, -1.0, 102.0);
+  call.sgwork.assign(102, 0.0);
+  call.sgout.assign(102 * c, 0.0);
+  call.lion = -1, call.ierr = -1;
+  call.call();
 }
 
 void sgb2ck(Input& in) {
   const int64_t ncc = host(in, 3);
   Frame f(in, ncc, 3);
   const std::size_t c = f.uncc();
+  corvane_test::Sgb2ck call;
+  call.n = f.n, call.idx = f.idx, call.ncc = f.ncc, call.x = f.x;
   const auto a = split_rows(profile_rows(in, 7, c), 7, c);
   const auto b = split_rows(profile_rows(in, 7, c), 7, c);
   const auto pa = split_rows(profile_rows(in, 7, c * c), 7, c * c);
   const auto pb = split_rows(profile_rows(in, 7, c * c), 7, c * c);
-  auto charge = in.reals(c, -1.0, 1.0);
-  for (double& z : charge) z = std::round(z);
-  const auto vol = in.reals(c, -10.0, 300.0, corvane_host_large_threshold());
-  auto stat = in.reals(3 * c, 0.0, 7.0), pstat = in.reals(3 * c * c, 0.0, 3.0);
-  for (double& v : stat) v = std::round(v);
-  for (double& v : pstat) v = std::round(v);
-  const int64_t ngridp = in.integer(-1, 81);
-  std::vector<double> work(81), outa(sz(ngridp) * c + 1), outb(sz(ngridp) * c + 1),
-      pouta(81 * c * c), poutb(81 * c * c);
-  int64_t lion = -1, ngrid = -1, ierr = -1;
-  CRVN_SGB2CK(&f.n, f.idx.data(), &f.ncc, f.x.data(), charge.data(), a[0].data(), a[1].data(),
-              a[2].data(), a[3].data(), a[4].data(), a[5].data(), a[6].data(), b[0].data(),
-              b[1].data(), b[2].data(), b[3].data(), b[4].data(), b[5].data(), b[6].data(),
-              vol.data(), stat.data(), &ngridp, work.data(), outa.data(), outb.data(), pa[0].data(),
-              pa[1].data(), pa[2].data(), pa[3].data(), pa[4].data(), pa[5].data(), pa[6].data(),
-              pb[0].data(), pb[1].data(), pb[2].data(), pb[3].data(), pb[4].data(), pb[5].data(),
-              pb[6].data(), pstat.data(), pouta.data(), poutb.data(), &lion, &ngrid, &ierr);
+  for (std::size_t r = 0; r < 7; ++r)
+    call.sga[r] = a[r], call.sgb[r] = b[r], call.sgpa[r] = pa[r], call.sgpb[r] = pb[r];
+  call.charge = in.reals(c, -1.0, 1.0);
+  for (double& z : call.charge) z = std::round(z);
+  call.csacvl = in.reals(c, -10.0, 300.0, corvane_host_large_threshold());
+  call.sgstat = in.reals(3 * c, 0.0, 7.0);
+  call.sgpstat = in.reals(3 * c * c, 0.0, 3.0);
+  for (double& v : call.sgstat) v = std::round(v);
+  for (double& v : call.sgpstat) v = std::round(v);
+  call.ngridp = in.integer(-1, 81);
+  call.sgwork.assign(81, 0.0);
+  call.sgouta.assign(sz(call.ngridp) * c + 1, 0.0);
+  call.sgoutb = call.sgouta;
+  call.sgpouta.assign(81 * c * c, 0.0);
+  call.sgpoutb = call.sgpouta;
+  call.lion = -1, call.ngrid = -1, call.ierr = -1;
+  call.call();
 }
 
 // ---- Electrolyte COSMO-SAC ---------------------------------------------------------------
@@ -510,23 +514,29 @@ std::vector<double> electrolyte_host(Input& in, int64_t ncc) {
 void chkions(Input& in) {
   const int64_t ncc = host(in);
   Frame f(in, ncc);
-  const auto charge = in.reals(f.uncc(), -2.0, 2.0);
-  int64_t lion = -1;
-  CRVN_CHKIONS(&f.n, f.idx.data(), f.x.data(), nullptr, charge.data(), &lion);
+  corvane_test::Chkions call;
+  call.n = f.n, call.idx = f.idx, call.x = f.x;
+  call.charge = in.reals(f.uncc(), -2.0, 2.0);
+  call.lion = -1;
+  call.call();
 }
 
 void sgamm1(Input& in) {
   host(in);
-  const int64_t is = in.integer(-1, 103), ie = in.integer(-1, 103), lderiv = in.integer(0, 3),
-                maxit = in.integer(0, 300), icsac = in.integer(1, 3);
-  const double t = in.real(150.0, 700.0), tol = in.flag() ? 1e-10 : in.real(0.0, 1e-3);
-  std::vector<double> sigma(102);
-  for (std::size_t k = 0; k < 102; ++k) sigma[k] = (static_cast<double>(k % 51) - 25.0) / 1000.0;
-  const auto psig = in.reals(102, 0.0, 10.0);
-  std::vector<double> lng(102), dlng(102);
-  int64_t ierr = -1;
-  CRVN_SGAMM1(&is, &ie, &t, sigma.data(), psig.data(), &lderiv, lng.data(), dlng.data(), &tol,
-              &maxit, &ierr, &icsac);
+  corvane_test::Sgamm1 call;
+  call.istart = in.integer(-1, 103);
+  call.iend = in.integer(-1, 103);
+  call.lderiv = in.integer(0, 3);
+  call.maxit = in.integer(0, 300);
+  call.icsac = in.integer(1, 3);
+  call.t = in.real(150.0, 700.0);
+  call.tol = in.flag() ? 1e-10 : in.real(0.0, 1e-3);
+  call.sigma.resize(102);
+  for (std::size_t k = 0; k < 102; ++k)
+    call.sigma[k] = (static_cast<double>(k % 51) - 25.0) / 1000.0;
+  call.psig = in.reals(102, 0.0, 10.0);
+  call.ierr = -1;
+  call.call();
 }
 
 void cgmpdh(Input& in) {
@@ -549,39 +559,42 @@ void ecosmo(Input& in) {
   const auto charge = electrolyte_host(in, ncc);
   Frame f(in, ncc, 4);
   const std::size_t c = f.uncc();
+  corvane_test::Ecosmo call;
+  call.t = f.t, call.x = f.x, call.n = f.n, call.idx = f.idx, call.kcal = f.kcal;
+  call.gama = f.gama, call.dgama = f.dgama, call.charge = charge;
   const int64_t grids[] = {51, 61, 71, 81, 50, 83};
-  const int64_t ngrid = grids[in.integer(0, 5)], npair = grids[in.integer(0, 5)];
-  const int64_t ldsg = std::max<int64_t>(ngrid, 1) + in.integer(-1, 2);
-  const int64_t ldsgp = std::max<int64_t>(npair, 1) + in.integer(-1, 2);
-  const auto vol = in.reals(c, 1.0, 300.0);
-  const auto sga = in.reals(sz(ldsg) * c, 0.0, 4.0), sgb = in.reals(sz(ldsg) * c, 0.0, 4.0);
-  const auto sgpa = in.reals(sz(ldsgp) * c * c, 0.0, 4.0),
-             sgpb = in.reals(sz(ldsgp) * c * c, 0.0, 4.0);
-  auto sw = in.reals(c, 0.0, 1.0);
-  for (double& v : sw) v = std::round(v);
-  std::vector<double> work(12 * f.un());
-  const int64_t icsac = in.integer(1, 3), iopt = in.integer(0, 3);
-  int64_t ierr = -1;
-  const void* z = nullptr;
-  CRVN_ECOSMO(&f.t, &icsac, f.x.data(), &f.n, &ngrid, f.idx.data(), &f.kcal, vol.data(), sga.data(),
-              sgb.data(), &ldsg, sgpa.data(), sgpb.data(), work.data(), &ldsgp, &npair, &iopt, z, z,
-              z, z, z, z, z, z, z, z, z, z, z, z, charge.data(), f.gama.data(), f.dgama.data(),
-              &ierr, sw.data(), z, z);
+  call.ngrid = grids[in.integer(0, 5)];
+  call.npair = grids[in.integer(0, 5)];
+  call.ldsg = std::max<int64_t>(call.ngrid, 1) + in.integer(-1, 2);
+  call.ldsgp = std::max<int64_t>(call.npair, 1) + in.integer(-1, 2);
+  call.csacvl = in.reals(c, 1.0, 300.0);
+  call.sga = in.reals(sz(call.ldsg) * c, 0.0, 4.0);
+  call.sgb = in.reals(sz(call.ldsg) * c, 0.0, 4.0);
+  call.sgpa = in.reals(sz(call.ldsgp) * c * c, 0.0, 4.0);
+  call.sgpb = in.reals(sz(call.ldsgp) * c * c, 0.0, 4.0);
+  call.sw = in.reals(c, 0.0, 1.0);
+  for (double& v : call.sw) v = std::round(v);
+  call.work.assign(12 * f.un(), 0.0);
+  call.icsac = in.integer(1, 3);
+  call.iopt = in.integer(0, 3);
+  call.ierr = -1;
+  call.call();
 }
 
 void ecosm2(Input& in) {
   const int64_t ncc = host(in, 5);
   const auto charge = electrolyte_host(in, ncc);
   Frame f(in, ncc, 5);
-  auto sw = in.reals(f.uncc(), 0.0, 1.0);
-  for (double& v : sw) v = std::round(v);
-  std::vector<double> work(12 * f.un());
-  const int64_t iopt = in.integer(0, 3), iwsw = in.integer(0, 1), iprint = in.integer(0, 8);
-  const void* z = nullptr;
-  CRVN_ECOSM2(&f.t, z, f.x.data(), &f.n, z, f.idx.data(), &f.kcal, z, &iopt, charge.data(),
-              sw.data(), work.data(), z, z, z, z, z, z, &iwsw, z, z, z, z, z, z, z, z, z, z, z, z,
-              z, z, z, z, z, &iprint, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z,
-              f.gama.data(), f.dgama.data());
+  corvane_test::Ecosm2 call;
+  call.t = f.t, call.x = f.x, call.n = f.n, call.idx = f.idx, call.kcal = f.kcal;
+  call.gama = f.gama, call.dgama = f.dgama, call.charge = charge;
+  call.sw = in.reals(f.uncc(), 0.0, 1.0);
+  for (double& v : call.sw) v = std::round(v);
+  call.work.assign(12 * f.un(), 0.0);
+  call.iopt = in.integer(0, 3);
+  call.iwsw = in.integer(0, 1);
+  call.iprint = in.integer(0, 8);
+  call.call();
 }
 
 // ---- NRTL-SAC ----------------------------------------------------------------------------
@@ -600,17 +613,21 @@ void gm05en(Input& in) {
   const int64_t ncc = host(in, 5);
   const auto charge = electrolyte_host(in, ncc);
   Frame f(in, ncc, 5);
-  const auto xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
-  const int64_t iopt[5] = {in.integer(0, 2), in.integer(0, 1), in.integer(0, 1), 0, 0};
-  std::vector<int64_t> ionref(f.uncc());
-  for (int64_t& v : ionref) v = in.integer(0, 1);
-  const int64_t ielec = in.integer(0, 1);
-  const auto m = static_cast<int64_t>(f.un());
-  std::vector<double> work(sz((2 * m + 12) * m)), rtot(f.un()), lngpure(5 * f.un());
-  const void* z = nullptr;
-  CRVN_GM05EN(CRVN_FRAME_OF(f), &f.kcal, z, z, CRVN_OUT_OF(f), iopt, xyze.data(), work.data(), z,
-              &m, rtot.data(), lngpure.data(), charge.data(), z, z, z, z, z, z, z, z, z, z, z, z,
-              z, z, z, ionref.data(), z, z, &ielec, z);
+  corvane_test::Gm05en call;
+  f.into(call);
+  call.charge = charge;
+  call.xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
+  call.iopt[0] = in.integer(0, 2);
+  call.iopt[1] = in.integer(0, 1);
+  call.iopt[2] = in.integer(0, 1);
+  call.ionref.resize(f.uncc());
+  for (int64_t& v : call.ionref) v = in.integer(0, 1);
+  call.ielec = in.integer(0, 1);
+  call.mwork = static_cast<int64_t>(f.un());
+  call.work.assign(sz((2 * call.mwork + 12) * call.mwork), 0.0);
+  call.rtot.assign(f.un(), 0.0);
+  call.lngpure.assign(5 * f.un(), 0.0);
+  call.call();
 }
 
 template <int Variant>
@@ -618,20 +635,24 @@ void gm05e(Input& in) {
   const int64_t ncc = host(in, 5);
   const auto charge = electrolyte_host(in, ncc);
   Frame f(in, ncc, 5);
-  const auto xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
-  const int64_t iopt[5] = {in.integer(0, 2), in.integer(0, 11), in.integer(0, 2), 0, 0};
-  std::vector<int64_t> isolute(f.uncc());
-  for (int64_t& v : isolute) v = in.integer(0, 1);
-  const int64_t ielec = in.integer(0, 1), iprint = in.integer(0, 8);
-  const auto m = static_cast<int64_t>(f.un());
-  std::vector<double> work(sz(10 * m)), rtot(f.un()), gamap(f.un()), gamam(f.un());
-  std::vector<double> gpairp(f.gpair.size()), gpairm(f.gpair.size());
-  const void* z = nullptr;
-  auto* routine = Variant == 1 ? CRVN_GM05E1 : CRVN_GM05E2;
-  routine(&f.t, z, f.x.data(), &f.n, &f.nrow, &f.ncol, f.idx.data(), f.irow.data(),
-          f.icol.data(), &f.kcal, z, &iprint, CRVN_OUT_OF(f), iopt, xyze.data(), work.data(), z,
-          &m, rtot.data(), charge.data(), &ielec, isolute.data(), gamap.data(), gamam.data(),
-          gpairp.data(), gpairm.data(), z, z, z, z, z, z, z, z, z, z, z, z, z, z);
+  corvane_test::Gm05e call;
+  call.fn = Variant == 1 ? CRVN_GM05E1 : CRVN_GM05E2;
+  f.into(call);
+  call.charge = charge;
+  call.xyze = in.reals(5 * f.uncc(), 0.0, 2.0);
+  call.iopt[0] = in.integer(0, 2);
+  call.iopt[1] = in.integer(0, 11);
+  call.iopt[2] = in.integer(0, 2);
+  call.isolute.resize(f.uncc());
+  for (int64_t& v : call.isolute) v = in.integer(0, 1);
+  call.ielec = in.integer(0, 1);
+  call.iprint = in.integer(0, 8);
+  call.mwork = static_cast<int64_t>(f.un());
+  call.work.assign(sz(10 * call.mwork), 0.0);
+  for (auto* v : {&call.rtot, &call.gamap, &call.gamam}) v->assign(f.un(), 0.0);
+  call.gpairp.assign(f.gpair.size(), 0.0);
+  call.gpairm = call.gpairp;
+  call.call();
 }
 
 void gm05ck(Input& in) {
@@ -639,15 +660,17 @@ void gm05ck(Input& in) {
   corvane_host_set_component_ids(nullptr, ncc);
   if (in.flag()) corvane_host_set_word('I', 30, 100);
   Frame f(in, ncc);
-  const int64_t ncx = in.integer(0, ncc), lb = in.integer(0, 1);
-  const auto xyze = in.reals(5 * sz(ncx) + 1, 0.0, 1.0);
-  auto charge = in.reals(f.uncc(), -2.0, 2.0);
-  for (double& z : charge) z = std::round(z);
-  const auto bxyze = in.reals(5 * f.uncc() * f.uncc(), 0.0, 1.0);
-  std::vector<double> eff(5 * sz(ncx) + 1);
-  int64_t ierr = -1;
-  CRVN_GM05CK(nullptr, &f.n, f.idx.data(), &ncx, f.x.data(), xyze.data(), nullptr, nullptr,
-              charge.data(), &ierr, eff.data(), &lb, nullptr, bxyze.data());
+  corvane_test::Gm05ck call;
+  call.list(f.x, f.idx);
+  call.ncx = in.integer(0, ncc);
+  call.lbxyze = in.integer(0, 1);
+  call.xyze = in.reals(5 * sz(call.ncx) + 1, 0.0, 1.0);
+  call.charge = in.reals(f.uncc(), -2.0, 2.0);
+  for (double& z : call.charge) z = std::round(z);
+  call.bxyze = in.reals(5 * f.uncc() * f.uncc(), 0.0, 1.0);
+  call.xyzeff.assign(5 * sz(call.ncx) + 1, 0.0);
+  call.ierr = -1;
+  call.call();
 }
 
 // ---- Estimators and the option check ---------------------------------------------------
@@ -695,9 +718,11 @@ void estimate(Input& in) {
 void chkopt(Input& in) {
   host(in);
   corvane_host_set_gamma_basis(in.integer(-1, 3));
-  const int64_t iform = in.integer(-1, 3), model = in.integer(-1, 10);
-  int64_t ierr = -1;
-  CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
+  corvane_test::Chkopt call;
+  call.iform = in.integer(-1, 3);
+  call.model = in.integer(-1, 10);
+  call.ierr = -1;
+  call.call();
 }
 
 struct Driver {

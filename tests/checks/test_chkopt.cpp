@@ -7,6 +7,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls_nrtlsac.hpp"
 #include "support/host_records.hpp"
 
 namespace {
@@ -21,9 +22,10 @@ Lines records(Lines lines) {
 
 int64_t run(int64_t iform, int64_t model, int64_t basis) {
   corvane_host_set_gamma_basis(basis);
-  int64_t ierr = -5;
-  CRVN_CHKOPT(&iform, &ierr, &model, nullptr);
-  return ierr;
+  corvane_test::Chkopt call;
+  call.iform = iform, call.model = model, call.ierr = -5;
+  call.call();
+  return call.ierr;
 }
 
 class ChkOpt : public ::testing::Test {

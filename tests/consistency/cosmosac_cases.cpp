@@ -6,6 +6,7 @@
 #include "consistency/consistency.hpp"
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls_cosmosac.hpp"
 
 namespace corvane::consistency {
 namespace {
@@ -51,13 +52,14 @@ Model cosmosac(std::string name, std::vector<Component> comps, int64_t icsac,
   m.setup = [n] { corvane_host_reset(n); };
   m.eval = [sgprf, vol, n, icsac](double t, const std::vector<double>& x,
                                   const std::vector<int64_t>& idx, Result& out) {
-    const int64_t kcal = 3;
-    int64_t ierr = 0;
-    out.gama.assign(static_cast<std::size_t>(n), 0.0);
-    out.dgama = out.gama;
-    std::vector<double> area(static_cast<std::size_t>(n)), v(static_cast<std::size_t>(n));
-    CRVN_GMCSAC(&t, x.data(), &n, idx.data(), &kcal, &icsac, vol->data(), sgprf->data(), nullptr,
-                out.gama.data(), out.dgama.data(), &ierr, area.data(), v.data());
+    corvane_test::Gmcsac call;
+    call.set(t, x, idx, 3);
+    call.icsac = icsac, call.csacvl = *vol, call.sgprf = *sgprf;
+    call.gama.assign(static_cast<std::size_t>(n), 0.0);
+    call.dgama = call.gama;
+    call.call();
+    out.gama = std::move(call.gama);
+    out.dgama = std::move(call.dgama);
   };
   m.states = std::move(states);
   m.has_pairs = false;

@@ -11,6 +11,7 @@
 #include "consistency/consistency.hpp"
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls_nrtlsac.hpp"
 
 namespace corvane::consistency {
 namespace {
@@ -68,20 +69,20 @@ Model gm05en(std::string name, const std::vector<Comp>& comps, std::array<int64_
   md.setup = [n, water] { host_setup(n, water); };
   md.eval = [d, n, iopt, ielec, pairs](double t, const std::vector<double>& x,
                                        const std::vector<int64_t>& idx, Result& out) {
-    const int64_t kcal = 3, ncol = pairs ? n : 0;
     const auto un = static_cast<std::size_t>(n);
-    out.gama.assign(un, 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(un * un, 0.0);
-    out.dgpair = out.gpair;
-    std::vector<double> rtot(un), lngpure(5 * un), work((2 * un + 12) * un);
-    const std::vector<int64_t> pos = iota_idx(n);
-    CRVN_GM05EN(&t, x.data(), &n, &n, &ncol, idx.data(), pos.data(), pos.data(), &kcal, nullptr,
-                nullptr, out.gama.data(), out.gpair.data(), out.dgama.data(), out.dgpair.data(),
-                iopt.data(), d->xyze.data(), work.data(), nullptr, &n, rtot.data(), lngpure.data(),
-                d->charge.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, d->xyze.data(),
-                d->flags.data(), nullptr, nullptr, &ielec, nullptr);
+    corvane_test::Gm05en call;
+    call.set(t, x, idx, 3);  // IROW = ICOL = 1..N
+    call.ncol = pairs ? n : 0;
+    call.gama.assign(un, 0.0);
+    call.dgama = call.gama;
+    call.gpair.assign(un * un, 0.0);
+    call.dgpair = call.gpair;
+    call.iopt = iopt, call.xyze = d->xyze, call.charge = d->charge, call.ionref = d->flags;
+    call.ielec = ielec, call.mwork = n;
+    call.pass[38] = call.xyze.data();  // the host's ion-reference service reads it
+    call.call();
+    out.gama = std::move(call.gama), out.dgama = std::move(call.dgama);
+    out.gpair = std::move(call.gpair), out.dgpair = std::move(call.dgpair);
   };
   md.states = std::move(states);
   md.has_pairs = pairs;
@@ -98,20 +99,19 @@ Model gm05e(std::string name, void (*routine)(CRVN_GM05E_ARGS), const std::vecto
   md.setup = [n, water] { host_setup(n, water); };
   md.eval = [d, n, iopt, routine](double t, const std::vector<double>& x,
                                   const std::vector<int64_t>& idx, Result& out) {
-    const int64_t kcal = 3, ielec = 1, iprint = 0;
     const auto un = static_cast<std::size_t>(n);
-    out.gama.assign(un, 0.0);
-    out.dgama = out.gama;
-    out.gpair.assign(un * un, 0.0);
-    out.dgpair = out.gpair;
-    std::vector<double> rtot(un), work(10 * un), gp(un), gm(un), pp(un * un), pm(un * un);
-    const std::vector<int64_t> pos = iota_idx(n);
-    routine(&t, nullptr, x.data(), &n, &n, &n, idx.data(), pos.data(), pos.data(), &kcal, nullptr,
-            &iprint, out.gama.data(), out.gpair.data(), out.dgama.data(), out.dgpair.data(),
-            iopt.data(), d->xyze.data(), work.data(), nullptr, &n, rtot.data(), d->charge.data(),
-            &ielec, d->flags.data(), gp.data(), gm.data(), pp.data(), pm.data(), nullptr, nullptr,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr);
+    corvane_test::Gm05e call;
+    call.fn = routine;
+    call.set(t, x, idx, 3);  // IROW = ICOL = 1..N
+    call.gama.assign(un, 0.0);
+    call.dgama = call.gama;
+    call.gpair.assign(un * un, 0.0);
+    call.dgpair = call.gpair;
+    call.iopt = iopt, call.xyze = d->xyze, call.charge = d->charge, call.isolute = d->flags;
+    call.ielec = 1, call.iprint = 0, call.mwork = n;
+    call.call();
+    out.gama = std::move(call.gama), out.dgama = std::move(call.dgama);
+    out.gpair = std::move(call.gpair), out.dgpair = std::move(call.dgpair);
   };
   md.states = std::move(states);
   return md;

@@ -20,6 +20,7 @@
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
 #include "cosmosac/segment_solver.hpp"
+#include "support/calls_cosmosac.hpp"
 #include "support/reference.hpp"
 
 namespace {
@@ -98,12 +99,14 @@ TEST(CosmoSacExchange, VariantsAgainstIndependentValues) {
       {0.01, -0.012, 298.15, 3, 0.03293196172, 0.0},               // d = 0.022: misfit only
   };
   for (const ExchangeCase& c : cases) {
-    double w = kSentinel, dwdt = kSentinel;
-    int64_t status = 99;
-    CRVN_CSACEX(&c.sm, &c.sn, &w, &dwdt, &c.t, &status, &c.icsac);
-    EXPECT_NEAR(w, c.w, 1e-12 * std::max(1.0, std::abs(c.w))) << c.sm << " " << c.sn << " " << c.icsac;
-    EXPECT_NEAR(dwdt, c.dwdt, 1e-16) << c.sm << " " << c.sn << " " << c.t;
-    EXPECT_EQ(status, 0);
+    corvane_test::Csacex e;
+    e.w = kSentinel, e.dwdt = kSentinel, e.istat = 99;
+    e.sm = c.sm, e.sn = c.sn, e.t = c.t, e.icsac = c.icsac;
+    e.call();
+    EXPECT_NEAR(e.w, c.w, 1e-12 * std::max(1.0, std::abs(c.w)))
+        << c.sm << " " << c.sn << " " << c.icsac;
+    EXPECT_NEAR(e.dwdt, c.dwdt, 1e-16) << c.sm << " " << c.sn << " " << c.t;
+    EXPECT_EQ(e.istat, 0);
   }
 }
 
@@ -117,19 +120,22 @@ TEST(CosmoSacExchange, IonTwinsDifferOnlyInTheDefaultRow) {
                       {&CRVN_CSACEX1, -2.432647268613},
                       {&CRVN_CSACEX2, -2.4326473654617392}};
   for (const Row& r : rows) {
-    double w = 0, dwdt = kSentinel, w0 = 0, d0 = 0;
-    int64_t st = 5, st0 = 5;
-    const int64_t other = 7;
-    r.fn(&sm, &sn, &w, &dwdt, &t, &st, &other);
-    EXPECT_NEAR(w, r.w_default, 1e-12);
-    EXPECT_EQ(dwdt, 0.0);
-    EXPECT_EQ(st, 0);
+    corvane_test::Csacex twin, plain;
+    twin.fn = r.fn;
+    twin.sm = plain.sm = sm, twin.sn = plain.sn = sn;
+    twin.w = 0, twin.dwdt = kSentinel, twin.istat = 5, plain.istat = 5;
+    twin.t = t, twin.icsac = 7;
+    twin.call();
+    EXPECT_NEAR(twin.w, r.w_default, 1e-12);
+    EXPECT_EQ(twin.dwdt, 0.0);
+    EXPECT_EQ(twin.istat, 0);
     for (int64_t icsac : {2, 3}) {
-      const double t2 = 410.0;
-      r.fn(&sm, &sn, &w, &dwdt, &t2, &st, &icsac);
-      CRVN_CSACEX(&sm, &sn, &w0, &d0, &t2, &st0, &icsac);
-      EXPECT_EQ(w, w0);
-      EXPECT_EQ(dwdt, d0);
+      twin.t = plain.t = 410.0;
+      twin.icsac = plain.icsac = icsac;
+      twin.call();
+      plain.call();
+      EXPECT_EQ(twin.w, plain.w);
+      EXPECT_EQ(twin.dwdt, plain.dwdt);
     }
   }
 }
@@ -140,12 +146,15 @@ TEST(CosmoSacExchange, DerivativeIsTheDerivativeOfTheValue) {
   const double sm = 0.017, sn = -0.014;
   const int64_t icsac = 2;
   for (double t : {250.0, 298.15, 600.0, 890.0, 900.0, 1200.0}) {
-    double w, dwdt, wp, wm, d;
-    int64_t st;
-    const double h = 1e-3, tp = t + h, tm = t - h;
-    CRVN_CSACEX(&sm, &sn, &w, &dwdt, &t, &st, &icsac);
-    CRVN_CSACEX(&sm, &sn, &wp, &d, &tp, &st, &icsac);
-    CRVN_CSACEX(&sm, &sn, &wm, &d, &tm, &st, &icsac);
+    const double h = 1e-3;
+    corvane_test::Csacex e;
+    e.icsac = icsac;
+    e.t = t;
+    const double w = e.energy(sm, sn), dwdt = e.dwdt;
+    e.t = t + h;
+    const double wp = e.energy(sm, sn);
+    e.t = t - h;
+    const double wm = e.energy(sm, sn);
     EXPECT_NEAR(dwdt, (wp - wm) / (2 * h), 1e-9) << "T=" << t;
     if (t > 894.45) {
       EXPECT_EQ(dwdt, 0.0);
@@ -167,13 +176,14 @@ SegmentRun sgamma(const std::vector<double>& psig, int64_t istart, int64_t iend,
   std::vector<double> sig(s), p(psig);
   sig.resize(64, 0.0);
   p.resize(64, 0.0);
-  SegmentRun r;
-  r.ln.assign(64, kSentinel);
-  r.dln.assign(64, kSentinel);
-  const int64_t lderiv = deriv ? 1 : 0;
-  CRVN_SGAMMA(&istart, &iend, &t, sig.data(), p.data(), &lderiv, r.ln.data(), r.dln.data(), &tol,
-              &maxit, &r.ierr, &icsac);
-  return r;
+  corvane_test::Sgamma g;
+  g.sigma = std::move(sig), g.psig = std::move(p);
+  g.ln.assign(64, kSentinel);
+  g.dln.assign(64, kSentinel);
+  g.istart = istart, g.iend = iend, g.t = t, g.icsac = icsac, g.lderiv = deriv ? 1 : 0;
+  g.tol = tol, g.maxit = maxit, g.ierr = kIerrUnset;
+  g.call();
+  return {g.ln, g.dln, g.ierr};
 }
 
 // Range of a profile's positive points.
@@ -191,15 +201,15 @@ std::pair<int64_t, int64_t> support(const std::vector<double>& p) {
 long double max_residual(const std::vector<double>& p, const std::vector<double>& ln,
                          int64_t a, int64_t b, double t, int64_t icsac) {
   const std::vector<double> s = grid();
+  corvane_test::Csacex e;
+  e.t = t, e.icsac = icsac;
   long double worst = 0;
   for (int64_t m = a; m <= b; ++m) {
     long double sum = 0;
     for (int64_t n = a; n <= b; ++n) {
       const auto un = static_cast<std::size_t>(n - 1);
       if (p[un] <= 0) continue;
-      double w, d;
-      int64_t st;
-      CRVN_CSACEX(&s[static_cast<std::size_t>(m - 1)], &s[un], &w, &d, &t, &st, &icsac);
+      const double w = e.energy(s[static_cast<std::size_t>(m - 1)], s[un]);
       sum += p[un] * std::exp(static_cast<long double>(ln[un])) *
              std::exp(-static_cast<long double>(w) / (static_cast<long double>(kR) * t));
     }
@@ -213,14 +223,14 @@ double first_mean_residual(const std::vector<double>& p, int64_t a, int64_t b, d
                            int64_t icsac) {
   const std::vector<double> zero(51, 0.0);
   const std::vector<double> s = grid();
+  corvane_test::Csacex ex;
+  ex.t = t, ex.icsac = icsac;
   double e = 0;
   for (int64_t m = a; m <= b; ++m) {
     double sum = 0;
     for (int64_t n = a; n <= b; ++n) {
-      double w, d;
-      int64_t st;
-      CRVN_CSACEX(&s[static_cast<std::size_t>(m - 1)], &s[static_cast<std::size_t>(n - 1)], &w,
-                  &d, &t, &st, &icsac);
+      const double w =
+          ex.energy(s[static_cast<std::size_t>(m - 1)], s[static_cast<std::size_t>(n - 1)]);
       sum += p[static_cast<std::size_t>(n - 1)] * std::exp(-w / (kR * t));
     }
     e += std::abs(std::log(sum));
@@ -351,14 +361,14 @@ TEST_F(CosmoSacSegments, KeptExchangeMatrixFollowsEveryInput) {
     for (double& v : sig) v += c.sigma_shift;
     sig.resize(64, 0.0);
     pr.resize(64, 0.0);
-    SegmentRun r;
-    r.ln.assign(64, kSentinel);
-    r.dln.assign(64, kSentinel);
-    const int64_t istart = a + c.istart_shift, iend = b, lderiv = 1, maxit = 500;
-    const double tol = 1e-8;
-    CRVN_SGAMMA(&istart, &iend, &c.t, sig.data(), pr.data(), &lderiv, r.ln.data(),
-                r.dln.data(), &tol, &maxit, &r.ierr, &c.icsac);
-    return r;
+    corvane_test::Sgamma g;
+    g.sigma = std::move(sig), g.psig = std::move(pr);
+    g.ln.assign(64, kSentinel);
+    g.dln.assign(64, kSentinel);
+    g.istart = a + c.istart_shift, g.iend = b, g.t = c.t, g.icsac = c.icsac;
+    g.ierr = kIerrUnset;
+    g.call();
+    return SegmentRun{g.ln, g.dln, g.ierr};
   };
   for (const Call& c : calls) {
     const SegmentRun here = run(c);
@@ -385,15 +395,14 @@ TEST_F(CosmoSacSegments, PassLimitFailureWritesTheRecord) {
                 std::string(20, ' ') + "2");
   // The last iterate: half the step from 0 to -ln S(m) with S(m) = sum p(n) psi(m,n).
   const std::vector<double> s = grid();
+  corvane_test::Csacex e;
+  const double t = 298.15;
+  e.t = t, e.icsac = 0;
   for (int64_t m = a; m <= b; ++m) {
     double sum = 0;
     for (int64_t n = a; n <= b; ++n) {
-      double w, d;
-      int64_t st;
-      const int64_t ic = 0;
-      const double t = 298.15;
-      CRVN_CSACEX(&s[static_cast<std::size_t>(m - 1)], &s[static_cast<std::size_t>(n - 1)], &w,
-                  &d, &t, &st, &ic);
+      const double w =
+          e.energy(s[static_cast<std::size_t>(m - 1)], s[static_cast<std::size_t>(n - 1)]);
       sum += p[static_cast<std::size_t>(n - 1)] * std::exp(-w / (kR * t));
     }
     EXPECT_NEAR(r.ln[static_cast<std::size_t>(m - 1)], -0.5 * std::log(sum), 1e-13);
@@ -553,11 +562,12 @@ TEST_F(CosmoSacSegments, WideIonFormSolvesTheBlockEquationsOnHalvesOf81) {
     for (int64_t n = i0; n <= i1; ++n) {
       const auto un = static_cast<std::size_t>(n - 1);
       if (p[un] <= 0) continue;
-      double w, d;
-      int64_t st;
-      const int64_t ic = 0;
-      auto fn = (m <= 81 && n <= 81) ? &CRVN_CSACEX : (m > 81 && n > 81) ? &CRVN_CSACEX2 : &CRVN_CSACEX1;
-      fn(&sig[static_cast<std::size_t>(m - 1)], &sig[un], &w, &d, &t, &st, &ic);
+      corvane_test::Csacex e;
+      e.fn = (m <= 81 && n <= 81) ? &CRVN_CSACEX
+             : (m > 81 && n > 81) ? &CRVN_CSACEX2
+                                  : &CRVN_CSACEX1;
+      e.t = t, e.icsac = 0;
+      const double w = e.energy(sig[static_cast<std::size_t>(m - 1)], sig[un]);
       s += p[un] * std::exp(static_cast<long double>(ln[un])) *
            std::exp(-static_cast<long double>(w) / (static_cast<long double>(kR) * t));
     }
@@ -677,28 +687,35 @@ struct Liquid {
     vol[static_cast<std::size_t>(c - 1)] = v;
     corvane_host_pack_id(name, &ids[static_cast<std::size_t>(2 * (c - 1))]);
   }
-  void reset_outputs(std::size_t n) {
-    gama.assign(n, kSentinel);
-    dgama.assign(n, kSentinel);
-    area.assign(n, kSentinel);
-    volw.assign(n, kSentinel);
-    ierr = kIerrUnset;
-  }
   void gmcsac(double t, std::vector<double> x, std::vector<int64_t> idx, int64_t kcal = 3,
               int64_t icsac = 0) {
-    const auto n = static_cast<int64_t>(x.size());
-    reset_outputs(x.size());
-    CRVN_GMCSAC(&t, x.data(), &n, idx.data(), &kcal, &icsac, vol.data(), sgprf.data(), nullptr,
-                gama.data(), dgama.data(), &ierr, area.data(), volw.data());
+    corvane_test::Gmcsac g;
+    g.set(t, std::move(x), std::move(idx), kcal);
+    prepare(g, icsac);
+    g.call();
+    take(g);
   }
   void csmosg(double t, std::vector<double> x, std::vector<int64_t> idx, int64_t iprint = 4,
               int64_t kcal = 3, int64_t icsac = 0, int64_t nsg = 51, int64_t ldsg = 60) {
-    const auto n = static_cast<int64_t>(x.size());
-    reset_outputs(x.size());
-    const int64_t nset = 7;
-    CRVN_CSMOSG(&t, x.data(), &n, idx.data(), &kcal, &icsac, vol.data(), sgprf.data(), nullptr,
-                &ldsg, &nsg, area.data(), volw.data(), &nset, ids.data(), &iprint, gama.data(),
-                dgama.data(), &ierr);
+    corvane_test::Csmosg g;
+    g.set(t, std::move(x), std::move(idx), kcal);
+    prepare(g, icsac);
+    g.ldsg = ldsg, g.nsg = nsg, g.nset = 7, g.ids = ids, g.iprint = iprint;
+    g.call();
+    take(g);
+  }
+  // The parameters, the variant and outputs and IERR preset to the sentinels into a call.
+  void prepare(corvane_test::Gmcsac& g, int64_t icsac) {
+    g.icsac = icsac;
+    g.csacvl = vol;
+    g.sgprf = sgprf;
+    g.gama.assign(g.x.size(), kSentinel);
+    g.dgama = g.gama, g.area = g.gama, g.vol = g.gama;
+    g.ierr = kIerrUnset;
+  }
+  void take(const corvane_test::Gmcsac& g) {
+    gama = g.gama, dgama = g.dgama, area = g.area, volw = g.vol;
+    ierr = g.ierr;
   }
 };
 

@@ -12,6 +12,7 @@
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
+#include "support/calls_cosmosac.hpp"
 #include "support/cosmosac_electrolyte_fixture.hpp"
 #include "support/host_records.hpp"
 #include "support/threads.hpp"
@@ -52,10 +53,12 @@ TEST(ElectrolyteHelpers, ChkionsLooksAtChargedComponentsWithNonZeroX) {
                         {{1, 3}, {0.9, 0.1}, 1},
                         {{2, 1}, {-1e-30, 1.0}, 1}};
   for (const Case& c : cases) {
-    const auto n = static_cast<int64_t>(c.idx.size());
-    int64_t lion = -5;
-    CRVN_CHKIONS(&n, c.idx.data(), c.x.data(), nullptr, charge, &lion);
-    EXPECT_EQ(lion, c.lion);
+    corvane_test::Chkions call;
+    call.n = static_cast<int64_t>(c.idx.size());
+    call.idx = c.idx, call.x = c.x, call.charge.assign(std::begin(charge), std::end(charge));
+    call.lion = -5;
+    call.call();
+    EXPECT_EQ(call.lion, c.lion);
   }
 }
 
@@ -97,14 +100,14 @@ TEST_F(Electrolyte, Sgamm1SolvesTheBlockEquationsWithAnExactDerivative) {
   ASSERT_LE(a, 51);
   ASSERT_GT(b, 51);
   auto solve = [&](double t, std::vector<double>& ln, std::vector<double>& dln, int64_t maxit) {
-    ln.assign(102, -777.0);
-    dln.assign(102, -777.0);
-    const int64_t lderiv = 1, icsac = 0;
-    const double tol = 1e-8;
-    int64_t ierr = -7;
-    CRVN_SGAMM1(&a, &b, &t, g.sigma.data(), p.data(), &lderiv, ln.data(), dln.data(), &tol, &maxit,
-                &ierr, &icsac);
-    return ierr;
+    corvane_test::Sgamm1 s;
+    s.sigma = g.sigma, s.psig = p;
+    s.ln.assign(102, -777.0);
+    s.dln.assign(102, -777.0);
+    s.istart = a, s.iend = b, s.t = t, s.maxit = maxit, s.icsac = 0, s.ierr = -7;
+    s.call();
+    ln = std::move(s.ln), dln = std::move(s.dln);
+    return s.ierr;
   };
   std::vector<double> ln, dln, up, dup, dn, ddn;
   const double t = 310.0, h = 1e-4 * t;
@@ -117,13 +120,12 @@ TEST_F(Electrolyte, Sgamm1SolvesTheBlockEquationsWithAnExactDerivative) {
     for (int64_t n = a; n <= b; ++n) {
       const auto un = static_cast<std::size_t>(n - 1);
       if (p[un] <= 0) continue;
-      double w, dw;
-      int64_t st;
-      const int64_t ic = 0;
-      auto fn = (m <= 51 && n <= 51) ? &CRVN_CSACEX
-                : (m > 51 && n > 51) ? &CRVN_CSACEX2
-                                     : &CRVN_CSACEX1;
-      fn(&g.sigma[static_cast<std::size_t>(m - 1)], &g.sigma[un], &w, &dw, &t, &st, &ic);
+      corvane_test::Csacex e;
+      e.fn = (m <= 51 && n <= 51) ? &CRVN_CSACEX
+             : (m > 51 && n > 51) ? &CRVN_CSACEX2
+                                  : &CRVN_CSACEX1;
+      e.t = t, e.icsac = 0;
+      const double w = e.energy(g.sigma[static_cast<std::size_t>(m - 1)], g.sigma[un]);
       s += p[un] * std::exp(static_cast<long double>(ln[un])) *
            std::exp(-static_cast<long double>(w) / (static_cast<long double>(kR) * t));
     }
@@ -149,13 +151,13 @@ TEST_F(Electrolyte, Sgamm1SolvesTheBlockEquationsWithAnExactDerivative) {
                 std::string(20, ' ') + "2");
   EXPECT_EQ(dln[static_cast<std::size_t>(a - 1)], -777.0);
   // Beyond the 102-point storage: refused, nothing written.
-  int64_t ierr = -7, lo = 50, hi = 103, lderiv = 1, maxit = 500, icsac = 0;
-  const double tol = 1e-8;
-  std::vector<double> sig(110, 0.0), pp(110, 0.01), out(110, -777.0), dout(110, -777.0);
-  CRVN_SGAMM1(&lo, &hi, &t, sig.data(), pp.data(), &lderiv, out.data(), dout.data(), &tol, &maxit,
-              &ierr, &icsac);
-  EXPECT_EQ(ierr, 1);
-  EXPECT_EQ(out[60], -777.0);
+  corvane_test::Sgamm1 wide;
+  wide.sigma.assign(110, 0.0), wide.psig.assign(110, 0.01);
+  wide.ln.assign(110, -777.0), wide.dln.assign(110, -777.0);
+  wide.istart = 50, wide.iend = 103, wide.t = t, wide.icsac = 0, wide.ierr = -7;
+  wide.call();
+  EXPECT_EQ(wide.ierr, 1);
+  EXPECT_EQ(wide.ln[60], -777.0);
 }
 
 TEST_F(Electrolyte, Sgamm1GuardsTheLogarithmWhereTheSumVanishes) {
@@ -163,19 +165,21 @@ TEST_F(Electrolyte, Sgamm1GuardsTheLogarithmWhereTheSumVanishes) {
   // whole profile. psi between them underflows to 0, so S = 0 at the first point: the
   // molecular solver's -ln S is infinite there, the doubled-grid one takes 0 (derivative 0)
   // and solves the occupied point as usual (ln Gamma = 0 for a lone point at sigma = 0).
-  const std::vector<double> sigma{-0.025, 0.0}, p{0.0, 1.0};
-  const int64_t a = 1, b = 2, lderiv = 1, maxit = 500, icsac = 0;
-  const double t = 1.0, tol = 1e-8;
-  std::vector<double> ln(2, -777.0), dln(2, -777.0), ln51(2, -777.0), dln51(2, -777.0);
-  int64_t ierr = -7, ierr51 = -7;
-  CRVN_SGAMM1(&a, &b, &t, sigma.data(), p.data(), &lderiv, ln.data(), dln.data(), &tol, &maxit,
-              &ierr, &icsac);
-  CRVN_SGAMMA(&a, &b, &t, sigma.data(), p.data(), &lderiv, ln51.data(), dln51.data(), &tol, &maxit,
-              &ierr51, &icsac);
-  EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(ln, (std::vector<double>{0.0, 0.0}));
-  EXPECT_EQ(dln, (std::vector<double>{0.0, 0.0}));
-  EXPECT_TRUE(ierr51 == 1 || !std::isfinite(ln51[0])) << "no finite value without the guard";
+  // Arrays of the two points only (`points` 2): the solvers read nothing beyond them.
+  corvane_test::Sgamm1 doubled;
+  corvane_test::Sgamma single;
+  for (corvane_test::Sgamma* s : {static_cast<corvane_test::Sgamma*>(&doubled), &single}) {
+    s->points = 2;
+    s->sigma = {-0.025, 0.0}, s->psig = {0.0, 1.0};
+    s->ln.assign(2, -777.0), s->dln.assign(2, -777.0);
+    s->istart = 1, s->iend = 2, s->t = 1.0, s->icsac = 0, s->ierr = -7;
+    s->call();
+  }
+  EXPECT_EQ(doubled.ierr, 0);
+  EXPECT_EQ(doubled.ln, (std::vector<double>{0.0, 0.0}));
+  EXPECT_EQ(doubled.dln, (std::vector<double>{0.0, 0.0}));
+  EXPECT_TRUE(single.ierr == 1 || !std::isfinite(single.ln[0]))
+      << "no finite value without the guard";
 }
 
 // ---- CRVN_ECOSMO ----------------------------------------------------------------------------
@@ -195,17 +199,16 @@ TEST_F(Electrolyte, NeutralMixtureWithEmptySecondSetsIsTheMolecularModel) {
   for (int64_t icsac : {0, 2, 3}) {
     for (double t : {298.15, 350.0}) {
       const std::vector<double> x{0.35, 0.65};
-      std::vector<double> g(2), d(2), area(2), vol(2);
-      const int64_t n = 2, kcal = 3;
-      int64_t ierr = -1;
-      CRVN_GMCSAC(&t, x.data(), &n, idx.data(), &kcal, &icsac, l.csacvl.data(), sgprf.data(),
-                  nullptr, g.data(), d.data(), &ierr, area.data(), vol.data());
+      corvane_test::Gmcsac m;
+      m.set(t, x, idx, 3);
+      m.icsac = icsac, m.csacvl = l.csacvl, m.sgprf = sgprf, m.ierr = -1;
+      m.call();
       l.ecosmo(t, x, idx, 3, icsac);
       EXPECT_EQ(l.ierr, 0);
       for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_NEAR(l.gama[i], g[i], 1e-8) << "ICSAC " << icsac << " T " << t;
-        EXPECT_NEAR(l.dgama[i], d[i], 1e-9) << "ICSAC " << icsac << " T " << t;
-        EXPECT_NEAR(l.work[16 + i], area[i], 1e-12);  // areas: block 9 of the work array
+        EXPECT_NEAR(l.gama[i], m.gama[i], 1e-8) << "ICSAC " << icsac << " T " << t;
+        EXPECT_NEAR(l.dgama[i], m.dgama[i], 1e-9) << "ICSAC " << icsac << " T " << t;
+        EXPECT_NEAR(l.work[16 + i], m.area[i], 1e-12);  // areas: block 9 of the work array
       }
     }
   }
@@ -1124,26 +1127,26 @@ TEST_F(Electrolyte, ReadsTheSetsPreparedByTheProfileCheck) {
   b.set(1, ct::ethanol_b());
   pa.set(2 + 5 * 3, ct::salt_a());  // column (cation 3, anion 4)
   pb.set(2 + 5 * 3, ct::salt_b());
-  std::vector<double> sgstat(3 * ncc, 0.0), sgpstat(3 * ncc * ncc, 0.0), work(81);
-  std::vector<double> outa(61 * ncc, -1.0), outb(61 * ncc, -1.0);
-  std::vector<double> pouta(81 * ncc * ncc, 0.0), poutb(81 * ncc * ncc, 0.0);
   const std::vector<int64_t> idx{1, 2, 3, 4};
   const std::vector<double> x{0.80, 0.14, 0.03, 0.03};
-  const int64_t n = 4, ngridp = 61;
-  int64_t lion = -1, ngrid = -1, ierr = -1;
-  CRVN_SGB2CK(&n, idx.data(), &ncc, x.data(), direct.charge.data(), a[0], a[1], a[2], a[3], a[4],
-              a[5], a[6], b[0], b[1], b[2], b[3], b[4], b[5], b[6], direct.csacvl.data(),
-              sgstat.data(), &ngridp, work.data(), outa.data(), outb.data(), pa[0], pa[1], pa[2],
-              pa[3], pa[4], pa[5], pa[6], pb[0], pb[1], pb[2], pb[3], pb[4], pb[5], pb[6],
-              sgpstat.data(), pouta.data(), poutb.data(), &lion, &ngrid, &ierr);
-  ASSERT_EQ(ierr, 0);
-  ASSERT_EQ(ngrid, 61);
-  ASSERT_EQ(lion, 1);
+  corvane_test::Sgb2ck call;
+  call.n = 4, call.idx = idx, call.ncc = ncc, call.x = x;
+  call.charge = direct.charge, call.csacvl = direct.csacvl;
+  for (std::size_t r = 0; r < 7; ++r)
+    call.sga[r] = a.r[r], call.sgb[r] = b.r[r], call.sgpa[r] = pa.r[r], call.sgpb[r] = pb.r[r];
+  call.sgstat.assign(3 * ncc, 0.0), call.sgpstat.assign(3 * ncc * ncc, 0.0);
+  call.sgouta.assign(61 * ncc, -1.0), call.sgoutb.assign(61 * ncc, -1.0);
+  call.sgpouta.assign(81 * ncc * ncc, 0.0), call.sgpoutb.assign(81 * ncc * ncc, 0.0);
+  call.ngridp = 61, call.lion = -1, call.ngrid = -1, call.ierr = -1;
+  call.call();
+  ASSERT_EQ(call.ierr, 0);
+  ASSERT_EQ(call.ngrid, 61);
+  ASSERT_EQ(call.lion, 1);
   ElectrolyteLiquid checked(ncc, 61, 81);
-  checked.sga = outa;
-  checked.sgb = outb;
-  checked.sgpa = pouta;
-  checked.sgpb = poutb;
+  checked.sga = call.sgouta;
+  checked.sgb = call.sgoutb;
+  checked.sgpa = call.sgpouta;
+  checked.sgpb = call.sgpoutb;
   checked.csacvl = direct.csacvl;
   checked.charge = direct.charge;
   direct.ecosmo(305.0, x, idx);

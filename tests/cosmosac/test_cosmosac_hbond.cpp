@@ -14,6 +14,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls_cosmosac.hpp"
 
 namespace {
 
@@ -93,28 +94,27 @@ struct SegmentRun {
 };
 
 SegmentRun sgamma(const Case& c, double t, bool deriv) {
-  const std::vector<double> sigma = grid();
+  corvane_test::Sgamma g;
+  g.sigma = grid(), g.psig = c.p;
+  g.istart = 1, g.iend = 51, g.t = t, g.icsac = c.icsac, g.lderiv = deriv ? 1 : 0;
+  g.ierr = -1;
+  g.call();
   SegmentRun r;
-  r.ln.assign(51, 0.0);
-  r.dln.assign(51, 0.0);
-  const int64_t istart = 1, iend = 51, maxit = 500, lderiv = deriv ? 1 : 0;
-  const double tol = 1e-8;
-  CRVN_SGAMMA(&istart, &iend, &t, sigma.data(), c.p.data(), &lderiv, r.ln.data(), r.dln.data(),
-              &tol, &maxit, &r.ierr, &c.icsac);
+  r.ln = g.ln, r.dln = g.dln, r.ierr = g.ierr;
   return r;
 }
 
 // max_m |ln Gamma(m) + ln sum_n p(n) Gamma(n) psi(m,n)| in long double.
 long double max_residual(const Case& c, const std::vector<double>& ln) {
   const std::vector<double> s = grid();
+  corvane_test::Csacex e;
+  e.t = c.t, e.icsac = c.icsac;
   long double worst = 0;
   for (std::size_t m = 0; m < 51; ++m) {
     long double sum = 0;
     for (std::size_t n = 0; n < 51; ++n) {
       if (c.p[n] <= 0) continue;
-      double w, dwdt;
-      int64_t status;
-      CRVN_CSACEX(&s[m], &s[n], &w, &dwdt, &c.t, &status, &c.icsac);
+      const double w = e.energy(s[m], s[n]);
       sum += c.p[n] * std::exp(static_cast<long double>(ln[n]) -
                                static_cast<long double>(w) / (static_cast<long double>(kR) * c.t));
     }

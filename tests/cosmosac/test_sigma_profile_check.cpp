@@ -13,6 +13,7 @@
 #include "corvane/corvane.h"
 #include "corvane/host.h"
 #include "corvane/reference_host.h"
+#include "support/calls_cosmosac.hpp"
 #include "support/host_records.hpp"
 
 namespace {
@@ -37,6 +38,8 @@ class Guarded {
     }
   }
   double* data() { return v_.data() + kGuardCells; }
+  // The whole vector, guard cells included (a call builder takes it with guard kGuardCells).
+  std::vector<double>& storage() { return v_; }
   [[nodiscard]] double operator[](int64_t k) const {  // 0-based inside the array
     return v_[static_cast<std::size_t>(k + kGuardCells)];
   }
@@ -155,11 +158,19 @@ struct Sgpfck {
     reset_host(names);
   }
   void run(const std::vector<double>& x, const std::vector<int64_t>& idx) {
-    const auto n = static_cast<int64_t>(x.size());
-    CRVN_SGPFCK(&n, idx.data(), nullptr, x.data(), charge.data(), rows.row(0), rows.row(1),
-                rows.row(2), rows.row(3), rows.row(4), rows.row(5), rows.row(6), rows.row(7),
-                rows.row(8), csacvl.data(), sgnel.data(), sgwork.data(), sgout.data(), &lion,
-                &ierr);
+    corvane_test::Sgpfck call;
+    call.n = static_cast<int64_t>(x.size()), call.x = x, call.idx = idx, call.ncc = ncc;
+    call.charge = charge, call.csacvl = csacvl;
+    for (std::size_t r = 0; r < 9; ++r) call.rows[r] = rows.rows.at(r);
+    call.guard = kGuardCells;
+    call.lion = lion, call.ierr = ierr;
+    const auto swap = [&] {
+      call.sgnel.swap(sgnel), call.sgwork.swap(sgwork.storage()), call.sgout.swap(sgout.storage());
+    };
+    swap();
+    call.call();
+    swap();
+    lion = call.lion, ierr = call.ierr;
   }
   [[nodiscard]] std::vector<double> column(int64_t c) const {
     return sgout.slice(102 * (c - 1), 102);
@@ -411,16 +422,25 @@ struct Sgb2ck {
     return &sgpstat[static_cast<std::size_t>(3 * (pair(cation, anion) - 1))];
   }
   void run(const std::vector<double>& x, const std::vector<int64_t>& idx) {
-    const auto n = static_cast<int64_t>(x.size());
-    const Rows &a = sets[0], &b = sets[1], &pa = pair_sets[0], &pb = pair_sets[1];
-    const int64_t* grid_in = aliased ? &ngrid : &ngridp;
-    CRVN_SGB2CK(&n, idx.data(), &ncc, x.data(), charge.data(), a.row(0), a.row(1), a.row(2),
-                a.row(3), a.row(4), a.row(5), a.row(6), b.row(0), b.row(1), b.row(2), b.row(3),
-                b.row(4), b.row(5), b.row(6), csacvl.data(), sgstat.data(), grid_in, sgwork.data(),
-                out[0].data(), out[1].data(), pa.row(0), pa.row(1), pa.row(2), pa.row(3), pa.row(4),
-                pa.row(5), pa.row(6), pb.row(0), pb.row(1), pb.row(2), pb.row(3), pb.row(4),
-                pb.row(5), pb.row(6), sgpstat.data(), pair_out[0].data(), pair_out[1].data(), &lion,
-                &ngrid, &ierr);
+    corvane_test::Sgb2ck call;
+    call.n = static_cast<int64_t>(x.size()), call.x = x, call.idx = idx, call.ncc = ncc;
+    call.charge = charge, call.csacvl = csacvl;
+    for (std::size_t r = 0; r < 7; ++r) {
+      call.sga[r] = sets[0].rows.at(r), call.sgb[r] = sets[1].rows.at(r);
+      call.sgpa[r] = pair_sets[0].rows.at(r), call.sgpb[r] = pair_sets[1].rows.at(r);
+    }
+    call.ngridp = ngridp, call.ngridp_is_ngrid = aliased, call.guard = kGuardCells;
+    call.lion = lion, call.ngrid = ngrid, call.ierr = ierr;
+    const auto swap = [&] {
+      call.sgstat.swap(sgstat), call.sgpstat.swap(sgpstat);
+      call.sgwork.swap(sgwork.storage());
+      call.sgouta.swap(out[0].storage()), call.sgoutb.swap(out[1].storage());
+      call.sgpouta.swap(pair_out[0].storage()), call.sgpoutb.swap(pair_out[1].storage());
+    };
+    swap();
+    call.call();
+    swap();
+    lion = call.lion, ngrid = call.ngrid, ierr = call.ierr;
   }
   [[nodiscard]] std::vector<double> column(std::size_t set, int64_t c, int64_t rows) const {
     return out[set].slice(rows * (c - 1), rows);

@@ -11,6 +11,7 @@
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
 #include "support/calls.hpp"
+#include "support/calls_nrtlsac.hpp"
 #include "support/host_records.hpp"
 
 namespace {
@@ -404,11 +405,15 @@ struct Gm05ck {
     for (std::size_t m = 0; m < 5; ++m) bxyze[o + m] = v[m];
   }
   void run(std::vector<double> x, std::vector<int64_t> idx, int64_t lbxyze) {
-    const auto n = static_cast<int64_t>(x.size());
-    xyzeff.assign(xyze.size(), kSentinel);
-    CRVN_GM05CK(nullptr, &n, idx.data(), &ncc, x.data(), xyze.data(), nullptr, nullptr,
-                charge.data(), &ierr, xyzeff.data(), &lbxyze, nullptr,
-                lbxyze != 0 ? bxyze.data() : nullptr);
+    corvane_test::Gm05ck call;
+    call.list(std::move(x), std::move(idx));
+    call.ncx = ncc, call.xyze = xyze, call.charge = charge, call.lbxyze = lbxyze;
+    if (lbxyze != 0) call.bxyze = bxyze;  // else passed null: not read
+    call.xyzeff.assign(xyze.size(), kSentinel);
+    call.ierr = ierr;
+    call.call();
+    xyzeff = std::move(call.xyzeff);
+    ierr = call.ierr;
   }
   [[nodiscard]] double eff(std::size_t m, int64_t c) const {
     return xyzeff[m + 5 * static_cast<std::size_t>(c - 1)];
@@ -500,15 +505,16 @@ TEST(NrtlSacCheck, ListedComponentBeyondTheEffectiveArrayIsLeftAlone) {
   k.charge[2] = -1.0;
   k.pair(1, 3, {0.0, 0.0, 0.0, 0.0, 2.0});
   corvane_host_set_gate_policy(CORVANE_GATE_ALWAYS);
-  const int64_t n = 2, ncx = 2, lbxyze = 1;
-  const std::vector<double> x{0.5, 0.5};
-  const std::vector<int64_t> idx{1, 3};
-  std::vector<double> xyze(k.xyze.begin(), k.xyze.begin() + 10), xyzeff(10, kSentinel);
-  CRVN_GM05CK(nullptr, &n, idx.data(), &ncx, x.data(), xyze.data(), nullptr, nullptr,
-              k.charge.data(), &k.ierr, xyzeff.data(), &lbxyze, nullptr, k.bxyze.data());
-  EXPECT_EQ(xyzeff[4], 0.5 + 2.0);
+  corvane_test::Gm05ck call;
+  call.list({0.5, 0.5}, {1, 3});
+  call.ncx = 2, call.lbxyze = 1;
+  call.xyze.assign(k.xyze.begin(), k.xyze.begin() + 10);
+  call.xyzeff.assign(10, kSentinel);
+  call.charge = k.charge, call.bxyze = k.bxyze, call.ierr = k.ierr;
+  call.call();
+  EXPECT_EQ(call.xyzeff[4], 0.5 + 2.0);
   EXPECT_EQ(corvane_host_gate_count(), 0);
-  EXPECT_EQ(k.ierr, 0);
+  EXPECT_EQ(call.ierr, 0);
 }
 
 TEST(NrtlSacCheck, ReportsEachMissingComponentThenTheSummary) {

@@ -12,6 +12,7 @@
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
 #include "support/calls.hpp"
+#include "support/calls_nrtlsac.hpp"
 #include "support/host_records.hpp"
 #include "support/threads.hpp"
 
@@ -79,22 +80,26 @@ struct En : Liquid {
                   ncol = bare_shape ? (*bare_shape)[1] : static_cast<int64_t>(icol.size());
     if (irow.empty()) irow = {1};
     if (icol.empty()) icol = {1};
-    const int64_t* rows = bare_shape ? nullptr : irow.data();
-    const int64_t* cols = bare_shape ? nullptr : icol.data();
-    gama.assign(x.size(), kSentinel);
-    dgama.assign(x.size(), kSentinel);
-    gpair.assign(36, kSentinel);
-    dgpair.assign(36, kSentinel);
-    rtot.assign(x.size(), kSentinel);
-    lngpure.assign(5 * x.size(), kSentinel);
-    work.assign((2 * m() + 12) * m() + 4, kSentinel);  // 4 beyond the end, never written
-    if (pass[38] == nullptr) pass[38] = xyze.data();   // the host's ion-reference service reads it
-    CRVN_GM05EN(&t, x.data(), &n, &nrow, &ncol, idx.data(), rows, cols, &kcal,
-                pass[10], pass[11], gama.data(), gpair.data(), dgama.data(), dgpair.data(),
-                iopt.data(), xyze.data(), work.data(), nullptr, &mwork, rtot.data(), lngpure.data(),
-                charge.data(), nullptr, pass[25], pass[26], pass[27], pass[28], pass[29], pass[30],
-                pass[31], pass[32], pass[33], pass[34], pass[35], pass[36], pass[37], pass[38],
-                ionref.data(), pass[40], pass[41], &ielec, pass[43]);
+    corvane_test::Gm05en call;
+    call.set(t, std::move(x), std::move(idx), kcal);
+    call.pairs(std::move(irow), std::move(icol));
+    call.nrow = nrow, call.ncol = ncol, call.bare_positions = bare_shape != nullptr;
+    call.gama.assign(call.un(), kSentinel);
+    call.dgama = call.gama;
+    call.gpair.assign(36, kSentinel);
+    call.dgpair = call.gpair;
+    call.rtot.assign(call.un(), kSentinel);
+    call.lngpure.assign(5 * call.un(), kSentinel);
+    call.work.assign((2 * m() + 12) * m() + 4, kSentinel);  // 4 beyond the end, never written
+    if (pass[38] == nullptr) pass[38] = xyze.data();  // the host's ion-reference service reads it
+    call.iopt = iopt, call.ielec = ielec, call.mwork = mwork, call.pass = pass;
+    // The liquid's own arrays go in (swapped, so the routine and the host see their addresses).
+    call.xyze.swap(xyze), call.charge.swap(charge), call.ionref.swap(ionref);
+    call.call();
+    call.xyze.swap(xyze), call.charge.swap(charge), call.ionref.swap(ionref);
+    gama = std::move(call.gama), dgama = std::move(call.dgama);
+    gpair = std::move(call.gpair), dgpair = std::move(call.dgpair);
+    rtot = std::move(call.rtot), lngpure = std::move(call.lngpure), work = std::move(call.work);
   }
   [[nodiscard]] double block(std::size_t k, std::size_t i) const { return work[k * m() + i]; }
 };
@@ -362,6 +367,7 @@ struct Aq : Liquid {
   int64_t ielec = 1, iprint = 3, mwork = 0;
   std::vector<double> gama, dgama, gpair, dgpair, rtot, work, gp, gm, pp, pm;
   std::array<const void*, 44> pass{};  // handed-through arguments by position
+  corvane_test::Gm05e call;            // the last call's arguments (IPRINT's address)
 
   Aq(Aqueous r, bool with_water = true) : Liquid(with_water), routine(r) {
     isolute[4] = 1;  // n-hexane
@@ -376,23 +382,28 @@ struct Aq : Liquid {
             double t = 298.15) {
     const auto n = static_cast<int64_t>(x.size());
     if (mwork == 0) mwork = n;
-    const int64_t nrow = pairs ? n : 0, ncol = pairs ? n : 0;
-    std::vector<int64_t> pos;
-    for (int64_t i = 1; i <= n; ++i) pos.push_back(i);
-    gama.assign(x.size(), kSentinel);
-    dgama.assign(x.size(), kSentinel);
-    gpair.assign(x.size() * x.size() + 1, kSentinel);
-    dgpair = gp = gm = pp = pm = gpair;
-    gp.resize(x.size());
-    gm.resize(x.size());
-    rtot.assign(x.size(), kSentinel);
-    work.assign(10 * m() + 4, kSentinel);
-    routine(&t, pass[2], x.data(), &n, &nrow, &ncol, idx.data(), pos.data(), pos.data(), &kcal,
-            nullptr, &iprint, gama.data(), gpair.data(), dgama.data(), dgpair.data(), iopt.data(),
-            xyze.data(), work.data(), nullptr, &mwork, rtot.data(), charge.data(), &ielec,
-            isolute.data(), gp.data(), gm.data(), pp.data(), pm.data(), pass[30], pass[31],
-            pass[32], pass[33], pass[34], pass[35], pass[36], pass[37], pass[38], pass[39],
-            pass[40], pass[41], nullptr, pass[43]);
+    call.fn = routine;
+    call.set(t, std::move(x), std::move(idx), kcal);  // IROW = ICOL = 1..N
+    call.nrow = call.ncol = pairs ? n : 0;
+    call.gama.assign(call.un(), kSentinel);
+    call.dgama = call.gama;
+    call.gpair.assign(call.un() * call.un() + 1, kSentinel);
+    call.dgpair = call.gamap = call.gamam = call.gpairp = call.gpairm = call.gpair;
+    call.gamap.resize(call.un());
+    call.gamam.resize(call.un());
+    call.rtot.assign(call.un(), kSentinel);
+    call.work.assign(10 * m() + 4, kSentinel);
+    call.iopt = iopt, call.ielec = ielec, call.iprint = iprint, call.mwork = mwork;
+    call.pass = pass;
+    // The liquid's own arrays go in (swapped, so the routine and the host see their addresses).
+    call.xyze.swap(xyze), call.charge.swap(charge), call.isolute.swap(isolute);
+    call.call();
+    call.xyze.swap(xyze), call.charge.swap(charge), call.isolute.swap(isolute);
+    gama = std::move(call.gama), dgama = std::move(call.dgama);
+    gpair = std::move(call.gpair), dgpair = std::move(call.dgpair);
+    rtot = std::move(call.rtot), work = std::move(call.work);
+    gp = std::move(call.gamap), gm = std::move(call.gamam);
+    pp = std::move(call.gpairp), pm = std::move(call.gpairm);
   }
   [[nodiscard]] double block(std::size_t k, std::size_t i) const { return work[k * m() + i]; }
 };
@@ -619,7 +630,7 @@ TEST(NrtlSacAqueous, HostSolventDataPath) {
   a.iopt[2] = 2;
   a.eval(kAqX, kAqIdx, 1);
   EXPECT_EQ(corvane_host_elec_nrtl_argument(CORVANE_HOST_SEGMENT_PROPERTIES, 2), a.pass[2]);
-  EXPECT_EQ(corvane_host_elec_nrtl_argument(CORVANE_HOST_SEGMENT_PROPERTIES, 3), &a.iprint);
+  EXPECT_EQ(corvane_host_elec_nrtl_argument(CORVANE_HOST_SEGMENT_PROPERTIES, 3), &a.call.iprint);
   a.iopt[2] = 0;
   a.eval(kAqX, kAqIdx, 1);
   ASSERT_EQ(corvane_host_elec_nrtl_calls(CORVANE_HOST_SOLVENT_INFO), 2);
@@ -628,7 +639,7 @@ TEST(NrtlSacAqueous, HostSolventDataPath) {
   EXPECT_EQ(corvane_host_elec_nrtl_argument(CORVANE_HOST_SOLVENT_INFO, 6), w);
   EXPECT_EQ(corvane_host_elec_nrtl_argument(CORVANE_HOST_SOLVENT_INFO, 10), w + 8 * m);
   EXPECT_EQ(corvane_host_elec_nrtl_argument(CORVANE_HOST_SOLVENT_INFO, 11), w + 9 * m);
-  EXPECT_EQ(corvane_host_elec_nrtl_argument(CORVANE_HOST_SOLVENT_INFO, 16), &a.iprint);
+  EXPECT_EQ(corvane_host_elec_nrtl_argument(CORVANE_HOST_SOLVENT_INFO, 16), &a.call.iprint);
   // Volumes in the block: methanol and water from their correlations, ions 0.
   EXPECT_NEAR(a.block(8, 0), 0.0405, 2e-4);
   EXPECT_NEAR(a.block(8, 1), 0.018069, 1e-5);
@@ -697,12 +708,15 @@ void share_salt(Liquid& q, const std::vector<double>& x, const std::vector<int64
     own[10 + m] = own[15 + m] = 0.0;
     bxyze[m + 5 * 2 + 25 * 3] = salt[m];
   }
-  const auto n = static_cast<int64_t>(x.size());
-  const int64_t lbxyze = 1;
-  int64_t ierr = -1;
-  CRVN_GM05CK(nullptr, &n, idx.data(), &q.ncc, x.data(), own.data(), nullptr, nullptr,
-              q.charge.data(), &ierr, q.xyze.data(), &lbxyze, nullptr, bxyze.data());
-  ASSERT_EQ(ierr, 0);
+  corvane_test::Gm05ck call;
+  call.list(x, idx);
+  call.ncx = q.ncc, call.xyze = std::move(own), call.charge = q.charge, call.lbxyze = 1;
+  call.bxyze = std::move(bxyze);
+  call.xyzeff = q.xyze;  // the effective numbers land in the liquid's XYZE, the rest kept
+  call.ierr = -1;
+  call.call();
+  q.xyze = std::move(call.xyzeff);
+  ASSERT_EQ(call.ierr, 0);
 }
 
 TEST(NrtlSacIonsAtInfiniteDilution, ZeroMoleFractionGivesTheLimit) {

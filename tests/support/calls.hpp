@@ -8,6 +8,8 @@
 // which tests/check_routine_places.cmake finds the tests that call a routine.
 // The builders of the binary-interaction routines derive from Frame (T, x, the list, the
 // pair-matrix positions, KCAL and the outputs).
+// The COSMO-SAC builders are in calls_cosmosac.hpp, those of the NRTL-SAC check, the
+// electrolyte NRTL-SAC routines and the option check in calls_nrtlsac.hpp.
 #pragma once
 
 #include <algorithm>

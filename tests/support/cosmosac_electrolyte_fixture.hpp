@@ -11,6 +11,7 @@
 
 #include "corvane/corvane.h"
 #include "corvane/reference_host.h"
+#include "support/calls_cosmosac.hpp"
 
 namespace corvane::test {
 
@@ -114,12 +115,20 @@ struct ElectrolyteLiquid {
     work.assign(12 * x.size(), -777.0);
     ierr = -7;
     arm(n);
-    const int64_t ldsg = ngrid, ldsgp = npair;
-    CRVN_ECOSMO(&t, &icsac, x.data(), &n, &ngrid, idx.data(), &kcal, csacvl.data(), sga.data(),
-                sgb.data(), &ldsg, sgpa.data(), sgpb.data(), work.data(), &ldsgp, &npair, &iopt,
-                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr, charge.data(), gama.data(),
-                dgama.data(), &ierr, sw.data(), nullptr, nullptr);
+    corvane_test::Ecosmo call;
+    call.t = t, call.icsac = icsac, call.x = x, call.n = n, call.idx = idx, call.kcal = kcal;
+    call.ngrid = ngrid, call.ldsg = ngrid, call.npair = npair, call.ldsgp = npair;
+    call.iopt = iopt, call.ierr = ierr;
+    swap(call);
+    call.call();
+    swap(call);
+    ierr = call.ierr;
+  }
+  // The liquid's arrays into the builder and back (swapped: the routine sees their addresses).
+  void swap(corvane_test::Ecosmo& c) {
+    c.csacvl.swap(csacvl), c.sga.swap(sga), c.sgb.swap(sgb), c.sgpa.swap(sgpa);
+    c.sgpb.swap(sgpb), c.charge.swap(charge), c.sw.swap(sw), c.work.swap(work);
+    c.gama.swap(gama), c.dgama.swap(dgama);
   }
   void ecosm2(double t, const std::vector<double>& x, const std::vector<int64_t>& idx,
               int64_t kcal = 3, int64_t iopt = 0, int64_t water_switch = 1, int64_t iprint = 4) {
@@ -128,11 +137,16 @@ struct ElectrolyteLiquid {
     dgama.assign(x.size(), -777.0);
     work.assign(12 * x.size(), -777.0);
     arm(n);
-    const void* z = nullptr;
-    CRVN_ECOSM2(&t, z, x.data(), &n, z, idx.data(), &kcal, z, &iopt, charge.data(), sw.data(),
-                work.data(), z, z, z, z, z, z, &water_switch, z, z, z, z, z, z, z, z, z, z, z, z, z,
-                z, z, z, z, &iprint, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z,
-                gama.data(), dgama.data());
+    corvane_test::Ecosm2 call;
+    call.t = t, call.x = x, call.n = n, call.idx = idx, call.kcal = kcal, call.iopt = iopt;
+    call.iwsw = water_switch, call.iprint = iprint;
+    const auto swap = [&] {
+      call.charge.swap(charge), call.sw.swap(sw), call.work.swap(work);
+      call.gama.swap(gama), call.dgama.swap(dgama);
+    };
+    swap();
+    call.call();
+    swap();
   }
 };
 
