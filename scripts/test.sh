@@ -166,7 +166,7 @@ if command -v clang++ >/dev/null; then
   sanitize_compiler=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCORVANE_BUILD_FUZZERS=ON)
 fi
 cmake -G Ninja -S "$root" -B "$out/sanitize" -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
-      -DCORVANE_CHECK_PRECONDITIONS=ON -DCORVANE_BUILD_BENCH=OFF "${sanitize_compiler[@]}" >/dev/null
+      -DCORVANE_CHECK_PRECONDITIONS=ON -DCORVANE_BUILD_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${sanitize_compiler[@]}" >/dev/null
 cmake --build "$out/sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$out/sanitize" -j "$jobs" --output-on-failure
@@ -184,9 +184,9 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$out/tsan" -j "$jobs" --output-on
   -R 'Concurrent'
 
 if command -v clang++ >/dev/null; then
-  echo "== clang++ warnings"
+  echo "== clang++ warnings (an optimised build; the sanitizer build above is the debug one)"
   cmake -G Ninja -S "$root" -B "$out/clang" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build "$out/clang" -j "$jobs"
 fi
 echo "== tests skipped in the normal build"

@@ -15,7 +15,8 @@ namespace corvane::msg {
 
 namespace {
 
-[[noreturn]] void broken(const Form& form, const char* why) {
+// (Referenced only where kStopOnBrokenText.)
+[[noreturn, maybe_unused]] void broken(const Form& form, const char* why) {
   std::fprintf(stderr, "corvane: message text \"%.*s\" (items \"%.*s\"): %s\n",
                static_cast<int>(form.format.size()), form.format.data(),
                static_cast<int>(form.items.size()), form.items.data(), why);
