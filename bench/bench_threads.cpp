@@ -121,6 +121,11 @@ double calls_per_second(int k, double seconds, const std::function<const corvane
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0.5;
   const int largest = argc > 2 ? std::atoi(argv[2]) : 8;
+  // A word that is not a positive number would measure nothing and report zeros.
+  if (argc > 3 || !(seconds > 0.0) || largest < 1) {
+    std::fprintf(stderr, "usage: bench_threads [seconds per measurement > 0] [largest k >= 1]\n");
+    return 1;
+  }
   struct Case {
     const char* name;
     std::string json;
