@@ -686,24 +686,8 @@ std::vector<LiquidPhase> phases_of(const Liquid& liq, const Split& s) {
   return {a, b};
 }
 
-}  // namespace
-
-const char* derivatives_name(Derivatives d) {
-  switch (d) {
-    case Derivatives::none: return "none";
-    case Derivatives::model: return "model";
-    case Derivatives::finite_differences: return "finite differences";
-  }
-  return "";
-}
-
-Stability stability(const Model& m, double T, std::span<const double> x, const LleOptions& options) {
-  check_temperature(T);
-  const std::vector<double> z = checked_composition(x, m.size(), "x");
-  Liquid liq(m, T, options);
-  const auto present = present_in(z);
-  liq.use(present);
-  const StabilityCore c = test_stability(liq, reduced(z, present));
+// The result of a stability test on the liquid, with the evaluations made so far.
+Stability stability_of(const Liquid& liq, const StabilityCore& c) {
   Stability s;
   s.trials = c.started;
   s.evaluations = liq.evaluations();
@@ -716,16 +700,14 @@ Stability stability(const Model& m, double T, std::span<const double> x, const L
   return s;
 }
 
-std::vector<LiquidPhase> lle(const Model& m, double T, std::span<const double> z_in, const LleOptions& options) {
-  check_temperature(T);
-  const std::vector<double> z = checked_composition(z_in, m.size(), "z");
-  Liquid liq(m, T, options);
-  const auto present = present_in(z);
-  liq.use(present);
-  const StabilityCore c = test_stability(liq, reduced(z, present));
-  const int test_evaluations = liq.evaluations();
+// The liquid z as one phase, or (when the test found it unstable and `split` asks for it)
+// the two liquids it splits into; each phase carries the evaluations of the whole call and
+// of its stability test.
+std::vector<LiquidPhase> phases_after_test(Liquid& liq, const StabilityCore& c,
+                                           const std::vector<double>& z, double T,
+                                           int test_evaluations, bool split) {
   std::vector<LiquidPhase> out;
-  if (!unstable(c)) {
+  if (!unstable(c) || !split) {
     LiquidPhase p;
     p.x = z;
     p.fraction = 1.0;
@@ -748,6 +730,38 @@ std::vector<LiquidPhase> lle(const Model& m, double T, std::span<const double> z
   return out;
 }
 
+}  // namespace
+
+const char* derivatives_name(Derivatives d) {
+  switch (d) {
+    case Derivatives::none: return "none";
+    case Derivatives::model: return "model";
+    case Derivatives::finite_differences: return "finite differences";
+  }
+  return "";
+}
+
+Stability stability(const Model& m, double T, std::span<const double> x, const LleOptions& options) {
+  check_temperature(T);
+  const std::vector<double> z = checked_composition(x, m.size(), "x");
+  Liquid liq(m, T, options);
+  const auto present = present_in(z);
+  liq.use(present);
+  const StabilityCore c = test_stability(liq, reduced(z, present));
+  return stability_of(liq, c);
+}
+
+std::vector<LiquidPhase> lle(const Model& m, double T, std::span<const double> z_in, const LleOptions& options) {
+  check_temperature(T);
+  const std::vector<double> z = checked_composition(z_in, m.size(), "z");
+  Liquid liq(m, T, options);
+  const auto present = present_in(z);
+  liq.use(present);
+  const StabilityCore c = test_stability(liq, reduced(z, present));
+  const int test_evaluations = liq.evaluations();
+  return phases_after_test(liq, c, z, T, test_evaluations, true);
+}
+
 std::vector<LiquidPhase> vle_detail::lle_near(const Model& m, double T, std::span<const double> x,
                                               const std::vector<std::vector<double>>& first,
                                               TrialCache* cache, Stability* test, bool split) {
@@ -761,39 +775,8 @@ std::vector<LiquidPhase> vle_detail::lle_near(const Model& m, double T, std::spa
     if (w.size() == m.size()) starts.push_back(reduced(w, present));
   const StabilityCore c = test_stability(liq, reduced(z, present), starts, cache);
   const int test_evaluations = liq.evaluations();
-  if (test) {
-    *test = Stability{};
-    test->trials = c.started;
-    test->evaluations = test_evaluations;
-    test->derivatives = liq.derivatives();
-    if (!c.trials.empty()) {
-      test->trial = liq.full(c.trials.front().w);
-      test->tpd = c.trials.front().tpd;
-    }
-    test->stable = !unstable(c);
-  }
-  std::vector<LiquidPhase> out;
-  if (!unstable(c) || !split) {
-    LiquidPhase p;
-    p.x = z;
-    p.fraction = 1.0;
-    p.ln_gamma = c.full_lng_z;
-    out.push_back(std::move(p));
-  } else {
-    std::string why;
-    const auto sp = split_from_test(liq, c, why);
-    if (!sp)
-      no_solution("the liquid " + ::corvane::shown(z) + " at T = " + shown(T) + " K is unstable (tpd = " +
-                      shown(c.trials.front().tpd, 4) + ") but no two-liquid split was found: " + why,
-                  "z");
-    out = phases_of(liq, *sp);
-  }
-  for (auto& p : out) {
-    p.evaluations = liq.evaluations();
-    p.stability_evaluations = test_evaluations;
-    p.derivatives = liq.derivatives();
-  }
-  return out;
+  if (test) *test = stability_of(liq, c);
+  return phases_after_test(liq, c, z, T, test_evaluations, split);
 }
 
 std::vector<LiquidPhase> vle_detail::split_from(const Model& m, double T, std::span<const double> z_in,
