@@ -2,6 +2,8 @@
 // statuses) and `corvane groups`.
 #include <gtest/gtest.h>
 
+#include "support/cli_run.hpp"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,30 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using cli_run::Outcome;
+using cli_run::slurp;
 
 // Runs the tool with `args` (shell words) and an optional environment prefix.
 Outcome run(const std::string& args, const std::string& env = "") {
-  const fs::path dir = fs::temp_directory_path() / ("corvane_cli_data_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path out = dir / "out", err = dir / "err";
-  const std::string cmd =
-      env + " '" CORVANE_CLI "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-  Outcome r;
-  const int st = std::system(cmd.c_str());
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = slurp(out);
-  r.err = slurp(err);
+  const fs::path dir = cli_run::scratch_dir("corvane_cli_data_");
+  const Outcome r = cli_run::run_shell(env + " '" CORVANE_CLI "' " + args, dir);
   fs::remove_all(dir);
   return r;
 }

@@ -3,6 +3,8 @@
 // that are not numbers, --excess and --version.
 #include <gtest/gtest.h>
 
+#include "support/cli_run.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,27 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using cli_run::Outcome;
 
 // A scratch folder of case files; the tool runs inside it, so messages name bare file names.
 class Cli : public ::testing::Test {
  protected:
   fs::path dir;
   void SetUp() override {
-    // The process id keeps apart runs of other build trees at the same time.
-    dir = fs::temp_directory_path() /
-          ("corvane_cli_" + std::to_string(::getpid()) + "_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = cli_run::scratch_dir("corvane_cli_");
   }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& name, const std::string& text) const {
@@ -50,14 +39,8 @@ class Cli : public ::testing::Test {
   }
   // `prefix` goes before the tool's name (a `timeout`).
   Outcome run(const std::string& args, const std::string& prefix = "") const {
-    const std::string cmd = "cd '" + dir.string() + "' && " + prefix + "'" CORVANE_CLI "' " + args +
-                            " >out.txt 2>err.txt";
-    const int raw = std::system(cmd.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir / "out.txt");
-    r.err = slurp(dir / "err.txt");
-    return r;
+    return cli_run::run_shell("cd '" + dir.string() + "' && " + prefix + "'" CORVANE_CLI "' " + args,
+                              dir);
   }
 };
 

@@ -3,6 +3,8 @@
 // one-line messages, and the plot written through the Python package.
 #include <gtest/gtest.h>
 
+#include "support/cli_run.hpp"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,35 +25,17 @@ using json = nlohmann::json;
 const std::string kSource = CORVANE_SOURCE_DIR;
 const std::string kExample = kSource + "/examples/fit_ethanol_water_nrtl.json";
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using cli_run::Outcome;
+using cli_run::slurp;
 
 class CliFit : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvane_cli_fit_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = cli_run::scratch_dir("corvane_cli_fit_");
   }
   void TearDown() override { fs::remove_all(dir_); }
   Outcome run(const std::string& args) {
-    const fs::path out = dir_ / "out", err = dir_ / "err";
-    const std::string cmd = "'" CORVANE_CLI "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    Outcome r;
-    const int st = std::system(cmd.c_str());
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    return cli_run::run_shell("'" CORVANE_CLI "' " + args, dir_);
   }
   fs::path dir_;
 };

@@ -3,6 +3,8 @@
 // exact messages and exit statuses of unusable cases and failing states.
 #include <gtest/gtest.h>
 
+#include "support/cli_run.hpp"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,17 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using cli_run::Outcome;
 
 std::vector<std::string> split(const std::string& s, char sep) {
   std::vector<std::string> out;
@@ -55,10 +47,7 @@ const char* const kNrtl = R"({"model": "nrtl", "parameters": {"NRTLPAR": [
 class CliScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("corvane_cli_screen_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = cli_run::scratch_dir("corvane_cli_screen_");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -68,15 +57,7 @@ class CliScreen : public ::testing::Test {
     return p.string();
   }
   Outcome run(const std::string& args) {
-    const fs::path out = dir_ / "out", err = dir_ / "err";
-    const std::string cmd = "'" CORVANE_CLI "' " + args + " >'" + out.string() + "' 2>'" +
-                            err.string() + "'";
-    Outcome r;
-    const int st = std::system(cmd.c_str());
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    return cli_run::run_shell("'" CORVANE_CLI "' " + args, dir_);
   }
   fs::path dir_;
 };

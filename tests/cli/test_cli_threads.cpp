@@ -3,6 +3,8 @@
 // named on standard error; and `corvane vle --threads` giving the serial sweep.
 #include <gtest/gtest.h>
 
+#include "support/cli_run.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -20,15 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using cli_run::Outcome;
 
 std::string example(const std::string& name) {
   return std::string(CORVANE_SOURCE_DIR) + "/examples/" + name;
@@ -39,25 +33,14 @@ class CliThreads : public ::testing::Test {
  protected:
   fs::path dir;
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("corvane_cli_threads_" + std::to_string(::getpid()) + "_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = cli_run::scratch_dir("corvane_cli_threads_");
   }
   void TearDown() override { fs::remove_all(dir); }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir / name) << text;
   }
   Outcome run(const std::string& args) const {
-    const std::string cmd =
-        "cd '" + dir.string() + "' && '" CORVANE_CLI "' " + args + " >out.txt 2>err.txt";
-    const int raw = std::system(cmd.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir / "out.txt");
-    r.err = slurp(dir / "err.txt");
-    return r;
+    return cli_run::run_shell("cd '" + dir.string() + "' && '" CORVANE_CLI "' " + args, dir);
   }
 };
 

@@ -3,6 +3,8 @@
 // package.
 #include <gtest/gtest.h>
 
+#include "support/cli_run.hpp"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,39 +24,19 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kSource = CORVANE_SOURCE_DIR;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using cli_run::Outcome;
+using cli_run::slurp;
 
 class CliVle : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("corvane_cli_vle_" + std::to_string(::getpid()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = cli_run::scratch_dir("corvane_cli_vle_");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the tool with `args` (shell words) and an optional environment prefix.
   Outcome run(const std::string& args, const std::string& env = "") {
-    const fs::path out = dir_ / "out", err = dir_ / "err";
-    const std::string cmd = env + " '" CORVANE_CLI "' " + args + " >'" + out.string() + "' 2>'" +
-                            err.string() + "'";
-    Outcome r;
-    const int st = std::system(cmd.c_str());
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
+    return cli_run::run_shell(env + " '" CORVANE_CLI "' " + args, dir_);
   }
   // A case file in the test's folder: the ethanol + water system with `vle` as the request.
   std::string write_case(const std::string& vle, const std::string& psat = kAntoine) {
